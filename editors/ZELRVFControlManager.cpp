@@ -5,6 +5,7 @@
 #include "editors/core/EditorPrompter.h"
 #include "platform/Http.h"
 #include "platform/Texts.h"
+#include "platform/widgets/richtext/PastedHtml.h"
 #include "platform/widgets/richtext/RichTextConvert.h"
 #include "services/PlainTextDrops.h"
 #include "services/ZELRoutine.h"
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
-#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -87,30 +87,6 @@ private:
     TZELRVFControlManager& FManager;
     std::map<QString, QByteArray> FPictures;
 };
-
-// Qt reads a page from its fragment mark on. Programs that mark a selection
-// begun inside a list item put the mark inside the item, after the tags that
-// open the list, which would then be lost with its markers: the mark is moved
-// before those tags.
-QString WithListsInFragment(const QString& AHtml) {
-    static const QString mark = QStringLiteral("<!--StartFragment-->");
-    const qsizetype at = AHtml.indexOf(mark);
-    if (at < 0)
-        return AHtml;
-    static const QRegularExpression opener(QStringLiteral("<(ul|ol|li)(\\s[^<>]*)?>\\s*$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    qsizetype start = at;
-    for (;;) {
-        const qsizetype from = std::max<qsizetype>(0, start - 4096);
-        const QRegularExpressionMatch match = opener.match(AHtml.mid(from, start - from));
-        if (!match.hasMatch())
-            break;
-        start -= match.capturedLength();
-    }
-    if (start == at)
-        return AHtml;
-    return AHtml.left(start) + mark + AHtml.mid(start, at - start) + AHtml.mid(at + mark.size());
-}
 
 // The fragment of the block holding the character after (or before) a position.
 bool FragmentAt(const QTextDocument* ADocument, int APosition, bool AAfter, int& AStart, int& AEnd,
@@ -540,7 +516,7 @@ bool TZELRVFControlManager::PasteHtml(TZELdit& ACell, const QString& AHtml) {
     TRichDocument fragment;
     {
         THtmlImportDocument document(*this);
-        document.setHtml(WithListsInFragment(AHtml));
+        document.setHtml(PastedHtmlAsShown(AHtml));
         fragment = RichDocumentFromQt(document, *ACell.Style());
     }
     // Pictures that could not be fetched are left out rather than shown empty.

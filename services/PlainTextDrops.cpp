@@ -2,6 +2,7 @@
 
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichDocument.h"
+#include "platform/widgets/richtext/PastedHtml.h"
 #include "platform/widgets/richtext/RichView.h"
 
 #include <QAction>
@@ -95,7 +96,7 @@ bool HtmlHoldsMoreThanText(const QString& AHtml) {
     if (AHtml.size() * qint64(sizeof(QChar)) > kHtmlScanMaxBytes)
         return true;
     QTextDocument document;
-    document.setHtml(AHtml);
+    document.setHtml(PastedHtmlAsShown(AHtml));
     // A table is a frame of its own.
     if (!document.rootFrame()->childFrames().isEmpty())
         return true;
@@ -273,7 +274,7 @@ QString RichDataPlainText(const QMimeData& AData, const TRVStyle& AStyle, qint64
         if (AHtmlTooLarge)
             return QString();
         QTextDocument document;
-        document.setHtml(page);
+        document.setHtml(PastedHtmlAsShown(page));
         return document.toPlainText();
     };
     if (HtmlComesFirst(AData))

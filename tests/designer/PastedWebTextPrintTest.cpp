@@ -1,7 +1,9 @@
 // Web text pasted with Ctrl+V into each text cell of a question and into
 // the file's description, then printed by Ctrl+P into a PDF: its paragraphs
 // stand as far apart as the cell shows them, and its lists keep their kinds,
-// levels and indents, each marker as large as its text and on its line.
+// levels and indents, each marker as large as its text and on its line. A
+// table pasted into a new, empty list item stands out of the list in the
+// editor, shown again, in the Preview and in print.
 
 #include "DesignerWindowTestSupport.h"
 
@@ -15,12 +17,19 @@
 #include "editors/RichViewEditWrapperUnit.h"
 #include "editors/ZELdit.h"
 #include "model/ZELPrintOptions.h"
+#include "platform/Texts.h"
+#include "platform/widgets/richtext/RichView.h"
+#include "services/TabSet.h"
 #include "support/PastedWebTextPrint.h"
 #include "support/ZelTest.h"
 #include "views/print/AnswerPictures.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QScrollBar>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
@@ -134,6 +143,103 @@ TEST_F(PastedWebTextPrintTest, EachCellPrintsItsPastedParagraphsAndListsAsItShow
         QTest::keyClick(cell, Qt::Key_Delete);
         QTest::qWait(30);
     }
+}
+
+// The dark pixels a view draws over the first cell of each table whose
+// first cell reads AText, in order.
+std::vector<int> FirstCellInk(QTextEdit& AView, const QString& AText) {
+    std::vector<int> inks;
+    const QImage image = AView.viewport()->grab().toImage();
+    QTextDocument* document = AView.document();
+    QList<QTextFrame*> frames = document->rootFrame()->childFrames();
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        QTextFrame* frame = frames[i];
+        frames.append(frame->childFrames());
+        auto* table = qobject_cast<QTextTable*>(frame);
+        const QTextBlock block = table ? table->cellAt(0, 0).firstCursorPosition().block() : QTextBlock();
+        if (!block.isValid() || block.text() != AText)
+            continue;
+        const QRect box = document->documentLayout()
+                              ->blockBoundingRect(block)
+                              .translated(-AView.horizontalScrollBar()->value(), -AView.verticalScrollBar()->value())
+                              .toAlignedRect()
+                              .adjusted(-2, -2, 2, 2);
+        int ink = 0;
+        for (int y = std::max(0, box.top()); y <= std::min(image.height() - 1, box.bottom()); ++y)
+            for (int x = std::max(0, box.left()); x <= std::min(image.width() - 1, box.right()); ++x)
+                ink += qGray(image.pixel(x, y)) < 128;
+        inks.push_back(ink);
+    }
+    return inks;
+}
+
+// The table after the list and the same table further down are drawn
+// alike: no marker over the first one's cell.
+void ExpectNoMarkerOverTheTable(QTextEdit& AView) {
+    const std::vector<int> inks = FirstCellInk(AView, QStringLiteral("Router"));
+    ASSERT_EQ(inks.size(), 2u);
+    EXPECT_GT(inks[1], 0);
+    EXPECT_NEAR(inks[0], inks[1], std::max(3, inks[1] / 25));
+}
+
+TEST_F(PastedWebTextPrintTest, ATablePastedIntoANewListItemStandsOutOfTheList) {
+    if (!test::HasPdfText())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    const QString table = QStringLiteral("<table border=\"1\"><tr><td>Router</td><td>Switch</td></tr></table>");
+    TZELdit* cell = Cell(0);
+    ASSERT_NE(cell, nullptr);
+    auto list = std::make_unique<QMimeData>();
+    list->setHtml(QStringLiteral("<ol><li>Firstitem</li></ol>"));
+    ASSERT_NO_FATAL_FAILURE(test::PasteIntoCell(cell, std::move(list)));
+    // A new item, the table pasted into it; under the table a line and the
+    // same table again.
+    QTest::keyClick(cell, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(cell, Qt::Key_Return);
+    auto data = std::make_unique<QMimeData>();
+    data->setHtml(table);
+    QApplication::clipboard()->setMimeData(data.release());
+    QTest::keyClick(cell, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(cell, Qt::Key_End, Qt::ControlModifier);
+    data = std::make_unique<QMimeData>();
+    data->setHtml(QStringLiteral("<p>Between</p>") + table);
+    QApplication::clipboard()->setMimeData(data.release());
+    QTest::keyClick(cell, Qt::Key_V, Qt::ControlModifier);
+    QTest::qWait(30);
+    {
+        SCOPED_TRACE("editor");
+        ExpectNoMarkerOverTheTable(*cell);
+    }
+    cell = Cell(3);
+    cell = Cell(0);
+    ASSERT_NE(cell, nullptr);
+    {
+        SCOPED_TRACE("shown again");
+        ExpectNoMarkerOverTheTable(*cell);
+    }
+
+    TMultipleChoiceFrame* page = QuestionPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NO_FATAL_FAILURE(test::ClickTabOf(page->TabSet(), LocalizedText(QStringLiteral("PREVIEW_TAB_TITLE"))));
+    TRichView* preview = nullptr;
+    for (TRichView* view : page->findChildren<TRichView*>(QStringLiteral("QuestionRichView")))
+        if (view->isVisible())
+            preview = view;
+    ASSERT_NE(preview, nullptr);
+    {
+        SCOPED_TRACE("Preview");
+        ExpectNoMarkerOverTheTable(*preview);
+    }
+
+    // Print: the list's one item is numbered, no other number stands on
+    // the page, and both tables print their cells whole.
+    const QString pdf = Dir.filePath(QStringLiteral("table.pdf"));
+    ASSERT_NO_FATAL_FAILURE(PrintByKeys(pdf));
+    QStringList words;
+    for (const test::TPdfWord& word : test::PdfWords(pdf))
+        words << word.Text;
+    EXPECT_EQ(words.count(QStringLiteral("1.")), 1) << words.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(words.join(QLatin1Char(' ')).contains(QStringLiteral("2."))) << words.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(words.count(QStringLiteral("Router")), 2) << words.join(QLatin1Char(' ')).toStdString();
 }
 
 }  // namespace zel::pasted_web_text_print_test

@@ -487,7 +487,7 @@ TEST_F(MultipleChoiceView, TheQuestionCopiesAsItsTablesWould) {
         QApplication::clipboard()->clear();
         QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
         const QMimeData* data = QApplication::clipboard()->mimeData();
-        return data ? std::pair(data->text(), data->html()) : std::pair(QString(), QString());
+        return data ? std::pair(data->text(), data->data(QStringLiteral("text/rtf"))) : std::pair(QString(), QByteArray());
     };
     ASSERT_EQ(test::ExpectShownAsTables(view), 5);
     const auto asShown = copied();

@@ -768,6 +768,31 @@ namespace {
 
 std::atomic<int> gImageCounter{0};
 
+// The character Qt starts a table or a frame with.
+constexpr QChar kFrameStart(0xFDD0);
+
+// Qt lays an empty block right before a table out without a height, yet
+// draws the marker of a list it is in over the table's first cell: such a
+// block leaves its list and is again only the block Qt keeps there.
+void OutOfListBeforeTable(const QTextBlock& ABlock) {
+    if (ABlock.length() == 1 && ABlock.textList())
+        QTextCursor(ABlock).setBlockFormat(QTextBlockFormat());
+}
+
+// Whether an empty block stands right after a table as Qt keeps one there,
+// none of the model's: reading leaves it out.
+bool QtBlockAfterTable(const QTextBlock& ABlock) {
+    if (!ABlock.isValid() || ABlock.length() > 1 || ABlock.textList())
+        return false;
+    const QTextBlockFormat f = ABlock.blockFormat();
+    if (f.hasProperty(rfpParaStyleNo) || f.hasProperty(rfpItemKind) || ABlock.position() == 0)
+        return false;
+    QTextCursor before(const_cast<QTextDocument*>(ABlock.document()));
+    before.setPosition(ABlock.position() - 1);
+    const QTextFrame* frame = before.currentFrame();
+    return frame && frame != QTextCursor(ABlock).currentFrame() && frame->lastPosition() + 1 == ABlock.position();
+}
+
 // ---- model to Qt ----
 
 class TQtWriter {
@@ -841,6 +866,7 @@ public:
                     }
                     break;
                 }
+                OutOfListBeforeTable(ACursor.block());
                 if (FForView && IsFrameCell(ADoc, i, ACursor, ATop)) {
                     frame = WriteCellFrame(item, i, ACursor);
                 } else {
@@ -2161,7 +2187,34 @@ void InsertRichDocument(QTextCursor& ACursor, const TRichDocument& ADoc, const T
     writer.WriteDocument(ADoc, cursor, fresh, true);
     for (const auto& [name, image] : writer.Images)
         target->addResource(QTextDocument::ImageResource, QUrl(name), image);
+    ACursor.beginEditBlock();
+    ACursor.removeSelectedText();
+    const int start = ACursor.position();
+    const bool afterTable = QtBlockAfterTable(ACursor.block());
     ACursor.insertFragment(QTextDocumentFragment(&scratch));
+    const int end = ACursor.position();
+    // Qt puts a list that starts the pasted text in a block of its own, so
+    // the empty block Qt keeps after a table would stand over it: the list
+    // takes that block's place, as the document shown again has it.
+    const QTextBlock first = target->findBlock(start);
+    const QTextBlock next = first.next();
+    if (afterTable && first.length() == 1 && target->characterAt(start) == QChar::ParagraphSeparator &&
+        next.isValid() && next.position() < end && !first.blockFormat().hasProperty(rfpParaStyleNo)) {
+        const QTextBlockFormat blockFormat = next.blockFormat();
+        const QTextCharFormat charFormat = next.charFormat();
+        QTextCursor merge(first);
+        merge.deleteChar();
+        merge.setBlockFormat(blockFormat);
+        merge.setBlockCharFormat(charFormat);
+    }
+    // A table pasted into an empty list item stands out of the list. (Qt
+    // knows a pasted table only once the edit ends: its first character is
+    // asked.)
+    for (QTextBlock block = target->findBlock(start); block.isValid() && block.position() <= ACursor.position();
+         block = block.next())
+        if (target->characterAt(block.position()) == kFrameStart)
+            OutOfListBeforeTable(block);
+    ACursor.endEditBlock();
 }
 
 TRichDocument RichDocumentFromQt(const QTextDocument& ASource, TRVStyle& AStyle) {

@@ -855,17 +855,6 @@ int SamePlaceIn(const QTextDocument& AFrom, const TRichQtMap& AFromMap, int APos
     return result;
 }
 
-// What a text edit gives for a selection of its document when it copies:
-// Qt's own mime data, in every form Qt writes.
-class TSelectionMime : public QTextEdit {
-public:
-    explicit TSelectionMime(QTextDocument* ADocument) { setDocument(ADocument); }
-    QMimeData* Of(const QTextCursor& ASelection) {
-        setTextCursor(ASelection);
-        return createMimeDataFromSelection();
-    }
-};
-
 }  // namespace
 
 TRichItemRef TRichView::RefAtPosition(int APosition) const {
@@ -966,18 +955,11 @@ QString TRichView::SelectedText() const {
 QMimeData* TRichView::createMimeDataFromSelection() const {
     QTextDocument tables;
     QTextCursor selection;
-    QMimeData* data = nullptr;
-    if (!SelectionInTables(tables, selection)) {
-        data = QTextEdit::createMimeDataFromSelection();
-    } else {
-        TSelectionMime mime(&tables);
-        data = mime.Of(selection);
-    }
-    // The plain text leaves pictures out, as the copy of an editor does;
-    // Qt's data makes its forms when first asked, so it is asked first.
-    if (QString text = data->text(); text.contains(QChar::ObjectReplacementCharacter))
-        data->setText(text.remove(QChar::ObjectReplacementCharacter));
-    return data;
+    if (!SelectionInTables(tables, selection))
+        selection = textCursor();
+    // The boxes a view shows to answer with are its own, not the text's.
+    TRVStyle style = *Style();
+    return SelectionData(selection, style, false);
 }
 
 bool TRichView::ShowsRowParagraphs() const {
@@ -1821,6 +1803,31 @@ bool IsOwnRichDocument(const QMimeData& AData) {
 
 }  // namespace
 
+QMimeData* SelectionData(const QTextCursor& ASelection, TRVStyle& AStyle, bool AControls) {
+    auto* data = new QMimeData;
+    // Other programs take the plain text as it reads: a picture stands
+    // there in our own format and the RTF, whose pictures any program
+    // opens, not as a stand-in character. Qt's web page and Markdown would
+    // name pictures by addresses only this run knows.
+    data->setText(ASelection.selection().toPlainText().remove(QChar::ObjectReplacementCharacter));
+    TRichDocument doc = RichDocumentFromSelection(ASelection, AStyle);
+    if (!AControls)
+        doc.ForEachItem([](TRichDocument& ADocument, int AItemNo) {
+            TRichItem& item = ADocument.Items[AItemNo];
+            if (item.Kind == rikControl) {
+                const TRichItemStart start = item.Start;
+                const int paraNo = item.ParaNo;
+                item = TRichItem(rikText);
+                item.Start = start;
+                item.ParaNo = paraNo;
+            }
+            return true;
+        });
+    WriteRichDocumentData(*data, doc, AStyle);
+    data->setData(QStringLiteral("text/rtf"), WriteRTF(doc, AStyle));
+    return data;
+}
+
 void WriteRichDocumentData(QMimeData& AData, const TRichDocument& ADocument, const TRVStyle& AStyle) {
     AData.setData(QString::fromLatin1(kRichDocumentMimeType), ADocument.SaveToBytes());
     AData.setData(QString::fromLatin1(kRichDocumentStylesMimeType),
@@ -1894,17 +1901,7 @@ void TRichViewEdit::insertFromMimeData(const QMimeData* ASource) {
     }
 }
 
-QMimeData* TRichViewEdit::createMimeDataFromSelection() const {
-    auto* data = new QMimeData;
-    const QTextCursor cursor = textCursor();
-    // Other programs take the plain text as it reads: a picture stands
-    // there in our own format and the RTF, not as a stand-in character.
-    data->setText(cursor.selection().toPlainText().remove(QChar::ObjectReplacementCharacter));
-    const TRichDocument doc = RichDocumentFromSelection(cursor, *Style());
-    WriteRichDocumentData(*data, doc, *Style());
-    data->setData(QStringLiteral("text/rtf"), WriteRTF(doc, *Style()));
-    return data;
-}
+QMimeData* TRichViewEdit::createMimeDataFromSelection() const { return SelectionData(textCursor(), *Style(), true); }
 
 void TRichViewEdit::OnCursorMoved() {
     if (FLoading)

@@ -47,6 +47,11 @@ bool ReadPastedDocument(const QMimeData& AData, TRVStyle& AStyle, TRichDocument&
 // Puts ADocument, made on AStyle, into AData in our own format, with the
 // styles it uses and the mark of this run.
 void WriteRichDocumentData(QMimeData& AData, const TRichDocument& ADocument, const TRVStyle& AStyle);
+// What a copy or a drag of ASelection gives, from an editor and a view
+// alike: its plain text without stand-ins, our own format and RTF, read
+// against AStyle. A view's boxes to answer with (AControls false) are left
+// out.
+QMimeData* SelectionData(const QTextCursor& ASelection, TRVStyle& AStyle, bool AControls);
 
 // An item of a shown document: the document that holds it (the view's own or
 // a cell's), its number there, and the number of the item of the view's own

@@ -1184,14 +1184,14 @@ namespace {
 struct TCopied {
     QStringList Formats;
     QString Text;
-    QString Html;
+    QByteArray Rtf;
 };
 
 TCopied Clipboard() {
     const QMimeData* data = QApplication::clipboard()->mimeData();
     if (!data)
         return {};
-    return {data->formats(), data->text(), data->html()};
+    return {data->formats(), data->text(), data->data(QStringLiteral("text/rtf"))};
 }
 
 // The start of AText (found as written) in a view's document, moved by AOffset.
@@ -1313,12 +1313,12 @@ TEST_F(RichViewTest, ChoiceRowsShownAsParagraphsCopyAsTheirTables) {
                 QAction* copy = menu->findChild<QAction*>(QStringLiteral("edit-copy"));
                 ASSERT_TRUE(copy);
                 copy->trigger();
-                EXPECT_EQ(Clipboard().Html, copied[v].Html);
+                EXPECT_EQ(Clipboard().Rtf, copied[v].Rtf);
             }
             EXPECT_FALSE(copied[1].Text.isEmpty());
             EXPECT_EQ(copied[0].Formats, copied[1].Formats);
             EXPECT_EQ(copied[0].Text, copied[1].Text);
-            EXPECT_EQ(copied[0].Html, copied[1].Html);
+            EXPECT_EQ(copied[0].Rtf, copied[1].Rtf);
             EXPECT_EQ(selected[0], selected[1]);
         }
     }
