@@ -5,11 +5,18 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QBuffer>
+#include <QChildEvent>
 #include <QDrag>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -18,6 +25,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace zel {
@@ -40,6 +49,8 @@ struct TXcbLibrary {
     decltype(&::xcb_get_atom_name_reply) GetAtomNameReply = nullptr;
     decltype(&::xcb_get_atom_name_name) GetAtomNameName = nullptr;
     decltype(&::xcb_get_atom_name_name_length) GetAtomNameNameLength = nullptr;
+    decltype(&::xcb_query_extension) QueryExtension = nullptr;
+    decltype(&::xcb_query_extension_reply) QueryExtensionReply = nullptr;
 };
 
 const TXcbLibrary& XcbLibrary() {
@@ -59,7 +70,9 @@ const TXcbLibrary& XcbLibrary() {
                         ResolveFunction(handle, "xcb_get_atom_name", result.GetAtomName) &&
                         ResolveFunction(handle, "xcb_get_atom_name_reply", result.GetAtomNameReply) &&
                         ResolveFunction(handle, "xcb_get_atom_name_name", result.GetAtomNameName) &&
-                        ResolveFunction(handle, "xcb_get_atom_name_name_length", result.GetAtomNameNameLength);
+                        ResolveFunction(handle, "xcb_get_atom_name_name_length", result.GetAtomNameNameLength) &&
+                        ResolveFunction(handle, "xcb_query_extension", result.QueryExtension) &&
+                        ResolveFunction(handle, "xcb_query_extension_reply", result.QueryExtensionReply);
         return result;
     }();
     return library;
@@ -71,6 +84,15 @@ constexpr qsizetype kStepBytes = qsizetype(1) << 20;
 // A reader that takes no step for this long has given up (Qt's own reader
 // waits 5 s for each).
 constexpr qint64 kStepTimeoutMs = 10000;
+// How long another program may take to say what it did with a move, once
+// the drop went: later, the source keeps what it gave.
+constexpr qint64 kMoveAnswerMs = 60000;
+// How long the release that drops waits for the display to give the drag
+// the answer "copy".
+constexpr int kReleaseHoldMs = 1000;
+// Marks the answer this server gives its own drag, in a field that the
+// answer's flags say is not read.
+constexpr quint32 kOwnAnswer = 0x7A656C21;
 
 // A format sent in steps to one reader: each time the reader deletes the
 // property, the next part replaces it; an empty part ends it.
@@ -83,6 +105,45 @@ struct TTransfer {
     QElapsedTimer LastStep;
 };
 
+// Whether the X time A is later than B, across the wrap of the clock.
+bool Later(xcb_timestamp_t A, xcb_timestamp_t B) { return qint32(A - B) > 0; }
+
+// One drag of this program. Qt keeps a drag that went to another program
+// until that program says it is done (or for minutes, when it never
+// does), and stamps every message of a drag with its latest X time: the
+// times of a drag's messages are never earlier than the time the program
+// had when the drag was made, and earlier than the time it had when the
+// next one was made. A reader asks for the data with the time of a
+// message, so the drag it reads is the latest one made by then.
+struct TDragRecord {
+    QPointer<QDrag> Drag;
+    xcb_timestamp_t Since = XCB_CURRENT_TIME;
+    // The loop level the drag was made in: its own loop runs above it.
+    int Level = 0;
+    bool Ended = false;
+    // The text the drag takes out of its editor when it moves.
+    QPointer<QWidget> Editor;
+    QTextCursor Taken;
+    QString TakenText;
+    bool MayMove = false;
+    // What the window under the drag last answered, and the action Qt's
+    // drag took from the answers it read.
+    xcb_window_t Target = XCB_NONE;
+    bool TargetMoves = false;
+    Qt::DropAction QtAction = Qt::IgnoreAction;
+    // Dropped as a move on another program, whose last word is awaited.
+    bool AwaitsFinish = false;
+    QElapsedTimer Dropped;
+};
+
+// A child object made for a widget, perhaps a drag, known once it is whole.
+struct TNewChild {
+    QPointer<QObject> Child;
+    QPointer<QWidget> Parent;
+    xcb_timestamp_t Since = XCB_CURRENT_TIME;
+    int Level = 0;
+};
+
 class TDragSelectionServer final : public QObject, public QAbstractNativeEventFilter {
 public:
     TDragSelectionServer(xcb_connection_t* AConnection, QObject* AParent);
@@ -90,13 +151,30 @@ public:
 
     bool nativeEventFilter(const QByteArray& AEventType, void* AMessage, qintptr* AResult) override;
 
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
 private:
     bool OnSelectionRequest(const xcb_selection_request_event_t& ARequest);
     bool OnPropertyNotify(const xcb_property_notify_event_t& AEvent);
+    bool OnClientMessage(xcb_client_message_event_t& AEvent);
+    // The X time Qt has after an event it takes: the latest of the times
+    // its events bring.
+    void NoteTime(const xcb_generic_event_t& AEvent);
+    // The children made since last asked that are drags become records.
+    void ResolveNewChildren();
+    TDragRecord* Newest();
+    TDragRecord* RecordForTime(xcb_timestamp_t ATime);
+    void HoldRelease(QObject* AWatched, QMouseEvent* ARelease, const std::shared_ptr<TDragRecord>& ARecord);
+    void AnswerCopy();
+    void CheckHeldRelease();
+    void LetReleaseGo();
+    void TakeMovedText(TDragRecord& ARecord);
     // What Qt's drag source gives for the format ATarget of AData: the same
     // bytes, for the formats that can be large; false for the rest, which
     // Qt answers itself.
     bool DataFor(const QMimeData* AData, xcb_atom_t ATarget, QByteArray& ABytes);
+    void Serve(const xcb_selection_request_event_t& ARequest, xcb_atom_t AProperty, const QByteArray& AData);
     void StartTransfer(const xcb_selection_request_event_t& ARequest, xcb_atom_t AProperty, const QByteArray& AData);
     void Notify(const xcb_selection_request_event_t& ARequest, xcb_atom_t AProperty);
     void WatchWindow(xcb_window_t AWindow, bool AWatch);
@@ -111,12 +189,35 @@ private:
     xcb_connection_t* FConnection;
     qsizetype FMaxRequestBytes;
     xcb_atom_t FXdndSelection;
+    xcb_atom_t FXdndStatus;
+    xcb_atom_t FXdndFinished;
+    xcb_atom_t FXdndActionCopy;
+    xcb_atom_t FXdndActionMove;
     xcb_atom_t FIncr;
     xcb_atom_t FUtf8String;
     xcb_atom_t FText;
+    xcb_atom_t FMozUrl;
+    xcb_atom_t FColor;
+    quint8 FInputOpcode = 0;
+    xcb_timestamp_t FTime = XCB_CURRENT_TIME;
     QHash<xcb_atom_t, QString> FAtomNames;
     std::vector<TTransfer> FTransfers;
     QTimer FStallCheck;
+    std::vector<TNewChild> FNewChildren;
+    std::vector<std::shared_ptr<TDragRecord>> FDrags;
+    // The window of this program that other programs answer its drags at.
+    xcb_window_t FDragWindow = XCB_NONE;
+    // The release that drops a move on another program, held until the
+    // drag has the answer "copy": the source then keeps its text until
+    // the other program says it took it.
+    std::unique_ptr<QMouseEvent> FHeldRelease;
+    QPointer<QObject> FHeldFor;
+    std::shared_ptr<TDragRecord> FHeldDrag;
+    int FCopyAnswers = 0;
+    // The drag dropped past a held release, until its loop returns.
+    std::shared_ptr<TDragRecord> FDropping;
+    QEvent* FReleaseLetGo = nullptr;
+    QTimer FHoldLimit;
 };
 
 TDragSelectionServer::TDragSelectionServer(xcb_connection_t* AConnection, QObject* AParent)
@@ -127,11 +228,29 @@ TDragSelectionServer::TDragSelectionServer(xcb_connection_t* AConnection, QObjec
     FMaxRequestBytes =
         qsizetype(FXcb.GetMaximumRequestLength(FConnection)) * 4 - qsizetype(sizeof(xcb_change_property_request_t)) - 4;
     FXdndSelection = Atom("XdndSelection");
+    FXdndStatus = Atom("XdndStatus");
+    FXdndFinished = Atom("XdndFinished");
+    FXdndActionCopy = Atom("XdndActionCopy");
+    FXdndActionMove = Atom("XdndActionMove");
     FIncr = Atom("INCR");
     FUtf8String = Atom("UTF8_STRING");
     FText = Atom("TEXT");
+    FMozUrl = Atom("text/x-moz-url");
+    FColor = Atom("application/x-color");
+    // Pointer and keys come as events of the input extension, each with
+    // its time.
+    const char* input = "XInputExtension";
+    if (xcb_query_extension_reply_t* reply = FXcb.QueryExtensionReply(
+            FConnection, FXcb.QueryExtension(FConnection, quint16(qstrlen(input)), input), nullptr)) {
+        if (reply->present)
+            FInputOpcode = reply->major_opcode;
+        std::free(reply);
+    }
     FStallCheck.setInterval(1000);
     connect(&FStallCheck, &QTimer::timeout, this, &TDragSelectionServer::DropStalledTransfers);
+    FHoldLimit.setSingleShot(true);
+    FHoldLimit.setInterval(kReleaseHoldMs);
+    connect(&FHoldLimit, &QTimer::timeout, this, &TDragSelectionServer::LetReleaseGo);
 }
 
 TDragSelectionServer::~TDragSelectionServer() {
@@ -142,35 +261,196 @@ TDragSelectionServer::~TDragSelectionServer() {
 bool TDragSelectionServer::nativeEventFilter(const QByteArray& AEventType, void* AMessage, qintptr*) {
     if (AEventType != "xcb_generic_event_t")
         return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(AMessage);
+    auto* event = static_cast<xcb_generic_event_t*>(AMessage);
+    bool taken = false;
     switch (event->response_type & 0x7f) {
     case XCB_SELECTION_REQUEST:
-        return OnSelectionRequest(*reinterpret_cast<const xcb_selection_request_event_t*>(event));
+        ResolveNewChildren();
+        taken = OnSelectionRequest(*reinterpret_cast<const xcb_selection_request_event_t*>(event));
+        break;
     case XCB_PROPERTY_NOTIFY:
-        return !FTransfers.empty() && OnPropertyNotify(*reinterpret_cast<const xcb_property_notify_event_t*>(event));
+        taken = !FTransfers.empty() && OnPropertyNotify(*reinterpret_cast<const xcb_property_notify_event_t*>(event));
+        break;
+    case XCB_CLIENT_MESSAGE:
+        ResolveNewChildren();
+        taken = OnClientMessage(*reinterpret_cast<xcb_client_message_event_t*>(event));
+        break;
     default:
+        if (!FNewChildren.empty())
+            ResolveNewChildren();
+        break;
+    }
+    if (!taken)
+        NoteTime(*event);
+    return taken;
+}
+
+void TDragSelectionServer::NoteTime(const xcb_generic_event_t& AEvent) {
+    xcb_timestamp_t time = XCB_CURRENT_TIME;
+    switch (AEvent.response_type & 0x7f) {
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE:
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE:
+    case XCB_MOTION_NOTIFY:
+    case XCB_ENTER_NOTIFY:
+    case XCB_LEAVE_NOTIFY:
+        time = reinterpret_cast<const xcb_key_press_event_t&>(AEvent).time;
+        break;
+    case XCB_PROPERTY_NOTIFY:
+        time = reinterpret_cast<const xcb_property_notify_event_t&>(AEvent).time;
+        break;
+    case XCB_SELECTION_REQUEST:
+        time = reinterpret_cast<const xcb_selection_request_event_t&>(AEvent).time;
+        break;
+    case XCB_SELECTION_CLEAR:
+        time = reinterpret_cast<const xcb_selection_clear_event_t&>(AEvent).time;
+        break;
+    case XCB_SELECTION_NOTIFY:
+        time = reinterpret_cast<const xcb_selection_notify_event_t&>(AEvent).time;
+        break;
+    case XCB_GE_GENERIC: {
+        // Every event of the input extension has its time after its type
+        // and device.
+        const auto* bytes = reinterpret_cast<const quint8*>(&AEvent);
+        if (FInputOpcode != 0 && bytes[1] == FInputOpcode)
+            std::memcpy(&time, bytes + 10, sizeof(time));
+        break;
+    }
+    default:
+        break;
+    }
+    if (time != XCB_CURRENT_TIME && (FTime == XCB_CURRENT_TIME || Later(time, FTime)))
+        FTime = time;
+}
+
+bool TDragSelectionServer::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    switch (AEvent->type()) {
+    case QEvent::ChildAdded: {
+        // Qt makes a drag a child of the widget it starts from; what the
+        // child is shows once it is whole.
+        QObject* child = static_cast<QChildEvent*>(AEvent)->child();
+        if (AWatched->isWidgetType() && child && !child->isWidgetType())
+            FNewChildren.push_back(
+                {child, static_cast<QWidget*>(AWatched), FTime, QThread::currentThread()->loopLevel()});
         return false;
     }
+    case QEvent::MouseButtonRelease: {
+        if (AEvent == FReleaseLetGo) {
+            FReleaseLetGo = nullptr;
+            return false;
+        }
+        ResolveNewChildren();
+        const std::shared_ptr<TDragRecord> drag = FDrags.empty() ? nullptr : FDrags.back();
+        if (!FHeldRelease && drag && !drag->Ended && drag->Drag && drag->TargetMoves &&
+            QThread::currentThread()->loopLevel() > drag->Level) {
+            HoldRelease(AWatched, static_cast<QMouseEvent*>(AEvent), drag);
+            return true;
+        }
+        return false;
+    }
+    case QEvent::MouseMove:
+        // Past the release, the pointer moves the drag no more.
+        return FHeldRelease != nullptr;
+    default:
+        if (!FDrags.empty()) {
+            TDragRecord& drag = *FDrags.back();
+            if (!drag.Ended && QThread::currentThread()->loopLevel() <= drag.Level)
+                drag.Ended = true;
+        }
+        return false;
+    }
+}
+
+void TDragSelectionServer::ResolveNewChildren() {
+    if (FNewChildren.empty())
+        return;
+    const int level = QThread::currentThread()->loopLevel();
+    std::vector<TNewChild> made;
+    made.swap(FNewChildren);
+    for (const TNewChild& child : made) {
+        auto* drag = qobject_cast<QDrag*>(child.Child.data());
+        if (!drag)
+            continue;
+        auto record = std::make_shared<TDragRecord>();
+        record->Drag = drag;
+        record->Since = child.Since;
+        record->Level = child.Level;
+        record->Ended = level <= child.Level;
+        record->MayMove = drag->supportedActions() & Qt::MoveAction;
+        connect(drag, &QDrag::actionChanged, this,
+                [weak = std::weak_ptr<TDragRecord>(record)](Qt::DropAction AAction) {
+                    if (const std::shared_ptr<TDragRecord> known = weak.lock())
+                        known->QtAction = AAction;
+                });
+        // Qt's text editors make their drags children of their viewport,
+        // and take the selection out once a move is over.
+        QWidget* editor = child.Parent ? child.Parent->parentWidget() : nullptr;
+        auto* edit = qobject_cast<QTextEdit*>(editor);
+        auto* plain = qobject_cast<QPlainTextEdit*>(editor);
+        if (!record->Ended && ((edit && edit->viewport() == child.Parent) || (plain && plain->viewport() == child.Parent))) {
+            record->Editor = editor;
+            record->Taken = edit ? edit->textCursor() : plain->textCursor();
+            record->TakenText = record->Taken.selectedText();
+        }
+        // Drags made long ago and gone mark no times any more.
+        while (FDrags.size() >= 16 && !FDrags.front()->Drag)
+            FDrags.erase(FDrags.begin());
+        FDrags.push_back(std::move(record));
+    }
+    if (!FDrags.empty() && !FDrags.back()->Ended && FDrags.back()->Level < level) {
+        // The release of a running drag comes here before Qt's drag takes
+        // it: the filter goes first.
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+}
+
+TDragRecord* TDragSelectionServer::Newest() { return FDrags.empty() ? nullptr : FDrags.back().get(); }
+
+TDragRecord* TDragSelectionServer::RecordForTime(xcb_timestamp_t ATime) {
+    if (FDrags.empty())
+        return nullptr;
+    if (ATime == XCB_CURRENT_TIME)
+        return FDrags.back().get();
+    for (auto at = FDrags.rbegin(); at != FDrags.rend(); ++at)
+        if ((*at)->Since == XCB_CURRENT_TIME || !Later((*at)->Since, ATime))
+            return at->get();
+    return nullptr;
 }
 
 bool TDragSelectionServer::OnSelectionRequest(const xcb_selection_request_event_t& ARequest) {
     if (ARequest.selection != FXdndSelection || ARequest.target == XCB_NONE || IsOwnWindow(ARequest.requestor))
         return false;
-    // The drag running, or one dropped whose data is still read: Qt keeps
-    // each until its reader says it is done.
+    const xcb_atom_t property = ARequest.property == XCB_NONE ? ARequest.target : ARequest.property;
+    QByteArray data;
+    // The drag the reader reads, by the time it asks with: each reader has
+    // its own drag's data, whatever other drags live or failed.
+    if (TDragRecord* record = RecordForTime(ARequest.time)) {
+        if (!record->Drag) {
+            // That drop is over: nothing of another drag goes in its place.
+            Notify(ARequest, XCB_NONE);
+            FXcb.Flush(FConnection);
+            return true;
+        }
+        // Qt's two formats of its own conversion, always small, stay Qt's.
+        if (ARequest.target == FMozUrl || ARequest.target == FColor ||
+            !DataFor(record->Drag->mimeData(), ARequest.target, data))
+            return false;
+        Serve(ARequest, property, data);
+        return true;
+    }
+    // A drag this server never saw made (not a widget's): Qt picks among
+    // several by times it keeps to itself, so when any of them would not
+    // fit, the format is refused rather than risked.
     QList<QDrag*> drags;
     for (QWidget* top : QApplication::topLevelWidgets())
         drags += top->findChildren<QDrag*>();
-    const xcb_atom_t property = ARequest.property == XCB_NONE ? ARequest.target : ARequest.property;
-    QByteArray data;
     if (drags.size() == 1) {
         if (!DataFor(drags.first()->mimeData(), ARequest.target, data) || data.size() <= FMaxRequestBytes)
             return false;
         StartTransfer(ARequest, property, data);
         return true;
     }
-    // Qt picks among several drags by times it keeps to itself: when any of
-    // them would not fit, the format is refused rather than risked.
     for (QDrag* drag : drags) {
         if (DataFor(drag->mimeData(), ARequest.target, data) && data.size() > FMaxRequestBytes) {
             Notify(ARequest, XCB_NONE);
@@ -179,6 +459,135 @@ bool TDragSelectionServer::OnSelectionRequest(const xcb_selection_request_event_
         }
     }
     return false;
+}
+
+void TDragSelectionServer::Serve(const xcb_selection_request_event_t& ARequest, xcb_atom_t AProperty,
+                                 const QByteArray& AData) {
+    if (AData.size() > FMaxRequestBytes)
+        return StartTransfer(ARequest, AProperty, AData);
+    Discard(FXcb.ChangeProperty(FConnection, XCB_PROP_MODE_REPLACE, ARequest.requestor, AProperty, ARequest.target, 8,
+                                quint32(AData.size()), AData.constData()));
+    Notify(ARequest, AProperty);
+    FXcb.Flush(FConnection);
+}
+
+bool TDragSelectionServer::OnClientMessage(xcb_client_message_event_t& AEvent) {
+    if (AEvent.format != 32)
+        return false;
+    if (AEvent.type == FXdndStatus) {
+        FDragWindow = AEvent.window;
+        if (FDropping && FDropping->Ended)
+            FDropping.reset();
+        if (FHeldRelease || FDropping) {
+            // A late answer to a move before the release says "copy" too.
+            if (AEvent.data.data32[4] == FXdndActionMove)
+                AEvent.data.data32[4] = FXdndActionCopy;
+            if (FHeldRelease && (AEvent.data.data32[1] & 2) && AEvent.data.data32[3] == kOwnAnswer) {
+                // Qt takes the answer once this filter lets it go on.
+                QTimer::singleShot(0, this, &TDragSelectionServer::CheckHeldRelease);
+            }
+            return false;
+        }
+        TDragRecord* drag = Newest();
+        if (drag && !drag->Ended && drag->Drag) {
+            drag->Target = AEvent.data.data32[0];
+            drag->TargetMoves = (AEvent.data.data32[1] & 1) && AEvent.data.data32[4] == FXdndActionMove;
+        }
+        return false;
+    }
+    if (AEvent.type == FXdndFinished) {
+        // The other program's last word on a drop: the oldest drop on that
+        // window awaiting it, as Qt takes it.
+        const xcb_window_t target = AEvent.data.data32[0];
+        for (const std::shared_ptr<TDragRecord>& drag : FDrags) {
+            if (!drag->AwaitsFinish || drag->Target != target)
+                continue;
+            drag->AwaitsFinish = false;
+            const bool moved = (AEvent.data.data32[1] & 1) && AEvent.data.data32[2] == FXdndActionMove;
+            if (moved && drag->Dropped.elapsed() < kMoveAnswerMs)
+                TakeMovedText(*drag);
+            drag->Taken = QTextCursor();
+            break;
+        }
+        return false;
+    }
+    return false;
+}
+
+void TDragSelectionServer::HoldRelease(QObject* AWatched, QMouseEvent* ARelease,
+                                       const std::shared_ptr<TDragRecord>& ARecord) {
+    // Qt's drag returns with the last answer of the other program, given
+    // before that program has read anything: a move would take the text
+    // out of its editor though the other program may never take it. The
+    // drag gets the answer "copy" before the release drops it, and the
+    // text goes once the other program says it took it as a move.
+    FHeldRelease.reset(ARelease->clone());
+    FHeldFor = AWatched;
+    FHeldDrag = ARecord;
+    FDropping = ARecord;
+    FCopyAnswers = 0;
+    ARecord->QtAction = Qt::IgnoreAction;
+    AnswerCopy();
+    FHoldLimit.start();
+}
+
+void TDragSelectionServer::AnswerCopy() {
+    ++FCopyAnswers;
+    union {
+        xcb_client_message_event_t Message;
+        char Bytes[32];
+    } answer{};
+    answer.Message.response_type = XCB_CLIENT_MESSAGE;
+    answer.Message.format = 32;
+    answer.Message.window = FDragWindow;
+    answer.Message.type = FXdndStatus;
+    answer.Message.data.data32[0] = FHeldDrag->Target;
+    answer.Message.data.data32[1] = 1 | 2;
+    answer.Message.data.data32[3] = kOwnAnswer;
+    answer.Message.data.data32[4] = FXdndActionCopy;
+    Discard(FXcb.SendEvent(FConnection, false, FDragWindow, XCB_EVENT_MASK_NO_EVENT, answer.Bytes));
+    FXcb.Flush(FConnection);
+}
+
+void TDragSelectionServer::CheckHeldRelease() {
+    if (!FHeldRelease || !FHeldDrag)
+        return;
+    // Qt reads the answers waiting behind the one it takes and keeps the
+    // last: an answer "move" the other program sent just then wins, and
+    // the drag is answered again.
+    if (FHeldDrag->QtAction != Qt::CopyAction && FCopyAnswers < 3 && FHeldDrag->Drag && !FHeldDrag->Ended)
+        return AnswerCopy();
+    LetReleaseGo();
+}
+
+void TDragSelectionServer::LetReleaseGo() {
+    FHoldLimit.stop();
+    std::unique_ptr<QMouseEvent> release = std::move(FHeldRelease);
+    const std::shared_ptr<TDragRecord> drag = std::move(FHeldDrag);
+    if (!release || !FHeldFor || !drag || drag->Ended || !drag->Drag)
+        return;
+    if (drag->MayMove && drag->Editor && drag->QtAction == Qt::CopyAction) {
+        drag->AwaitsFinish = true;
+        drag->Dropped.start();
+    }
+    FReleaseLetGo = release.get();
+    QCoreApplication::postEvent(FHeldFor, release.release());
+}
+
+void TDragSelectionServer::TakeMovedText(TDragRecord& ARecord) {
+    QTextCursor taken = ARecord.Taken;
+    auto* edit = qobject_cast<QTextEdit*>(ARecord.Editor.data());
+    auto* plain = qobject_cast<QPlainTextEdit*>(ARecord.Editor.data());
+    if ((!edit && !plain) || taken.isNull() || !taken.hasSelection())
+        return;
+    // The editor shows the same document, writable, and the text is still
+    // what was dragged: what the author changed since stays.
+    if (taken.document() != (edit ? edit->document() : plain->document()) ||
+        (edit ? edit->isReadOnly() : plain->isReadOnly()) || taken.selectedText() != ARecord.TakenText)
+        return;
+    taken.beginEditBlock();
+    taken.removeSelectedText();
+    taken.endEditBlock();
 }
 
 bool TDragSelectionServer::DataFor(const QMimeData* AData, xcb_atom_t ATarget, QByteArray& ABytes) {
@@ -351,6 +760,7 @@ bool InstallDragSelectionServer() {
         return false;
     auto* server = new TDragSelectionServer(x11->connection(), application);
     application->installNativeEventFilter(server);
+    application->installEventFilter(server);
     return true;
 }
 

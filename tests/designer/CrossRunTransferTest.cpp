@@ -21,9 +21,13 @@
 #include "support/TextDrags.h"
 #include "support/WheelTurns.h"
 
+#include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QDropEvent>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QImageWriter>
@@ -31,9 +35,13 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -43,6 +51,7 @@ namespace zel::cross_run_test {
 const char* const kRoleVariable = "ZEL_TEST_OTHER_RUN_ROLE";
 const char* const kWindowVariable = "ZEL_TEST_OTHER_RUN_WINDOW";
 const char* const kDropVariable = "ZEL_TEST_OTHER_RUN_DROP";
+const char* const kReadDelayVariable = "ZEL_TEST_READER_DELAY";
 
 // A GIF of two 1x1 frames, red then blue, that loops: each frame's pixel is
 // one code between the clear and the end code, packed by hand.
@@ -256,7 +265,8 @@ protected:
     // An exam of one multiple-choice question whose text holds the table
     // and the picture (or AQuestion), its explanation empty; its page shown
     // in a window at AWindow.
-    void ShowPage(const std::optional<TRichDocument>& AQuestion = std::nullopt, const QRect& AWindow = {0, 0, 1100, 700}) {
+    void ShowPage(const std::optional<TRichDocument>& AQuestion = std::nullopt, const QRect& AWindow = {0, 0, 1100, 700},
+                  const TRichDocument& AExplanation = {}) {
         const QString path = Dir.filePath(QStringLiteral("crossrun.zel"));
         {
             TZELExamDocument document;
@@ -270,7 +280,7 @@ protected:
             TRichDocument line;
             line.AddText(QStringLiteral("A choice"), 0, 0);
             data.Choices = {line.SaveToBytes(), line.SaveToBytes()};
-            data.Explanation = TRichDocument().SaveToBytes();
+            data.Explanation = AExplanation.SaveToBytes();
             choice->ChoiceCount = 2;
             choice->QuestionData().SetBytes(data.Encode(choice->DataCodec()));
             test::WriteExamFile(document, path);
@@ -357,9 +367,9 @@ TEST_F(CrossRunTransferTest, ATableAndAnAnimatedGifCopiedOrDraggedToAnotherRunAr
 // A picture of random pixels: noise does not compress, so its PNG keeps
 // three bytes a pixel, more than the 16,777,212 bytes that an X display
 // takes in one request (as common servers do).
-QByteArray NoisePng() {
+QByteArray NoisePng(quint32 ASeed = 2500) {
     QImage image(2500, 2500, QImage::Format_RGB32);
-    QRandomGenerator random(2500);
+    QRandomGenerator random(ASeed);
     for (int y = 0; y < image.height(); ++y)
         random.fillRange(reinterpret_cast<quint32*>(image.scanLine(y)), image.width());
     QByteArray bytes;
@@ -477,6 +487,287 @@ TEST_F(CrossRunTransferTest, APictureLargerThanTheDisplaysLargestRequestDraggedT
     EXPECT_EQ(lines[QStringLiteral("CHOICE")], lines[QStringLiteral("BEFORE")]) << "the carry left the choice as it was";
     // The drag was a move: the picture is there and no longer here.
     EXPECT_TRUE(Describe(Question).isEmpty()) << Describe(Question).join(QLatin1Char('\n')).toStdString();
+}
+
+// The pixels of a PNG, whatever the encoder that wrote them.
+QString PixelsOf(const QByteArray& APng) {
+    QImage image;
+    if (APng.isEmpty() || !image.loadFromData(APng, "PNG"))
+        return QStringLiteral("none");
+    image = image.convertToFormat(QImage::Format_RGB32);
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QByteArrayView(image.constBits(), image.sizeInBytes()), QCryptographicHash::Md5).toHex());
+}
+
+// The picture of an RTF document as its PNG.
+QByteArray PngOfRtf(const QByteArray& ARtf) {
+    const qsizetype blip = ARtf.indexOf("\\pngblip");
+    const qsizetype from = blip < 0 ? -1 : ARtf.indexOf('\n', blip);
+    const qsizetype to = from < 0 ? -1 : ARtf.indexOf('}', from);
+    return to < 0 ? QByteArray() : QByteArray::fromHex(ARtf.mid(from, to - from));
+}
+
+// Another program that takes a picture dropped on it as a word processor
+// does, in RTF: it reads only at the drop, after ADelay (a program busy
+// with something else), and answers the move it was offered only when
+// the picture came whole.
+class TPictureReader : public QWidget {
+public:
+    explicit TPictureReader(int ADelayMs) : FDelayMs(ADelayMs) { setAcceptDrops(true); }
+    bool Dropped = false;
+    QByteArray Arrived;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* AEvent) override { Answer(AEvent); }
+    void dragMoveEvent(QDragMoveEvent* AEvent) override { Answer(AEvent); }
+    void dropEvent(QDropEvent* AEvent) override {
+        if (FDelayMs > 0)
+            QThread::msleep(FDelayMs);
+        Arrived = PngOfRtf(AEvent->mimeData()->data(QStringLiteral("text/rtf")));
+        Dropped = true;
+        if (PixelsOf(Arrived) != QLatin1String("none"))
+            AEvent->acceptProposedAction();
+        else
+            AEvent->ignore();
+    }
+
+private:
+    void Answer(QDragMoveEvent* AEvent) {
+        if (!AEvent->mimeData()->hasFormat(QStringLiteral("text/rtf")))
+            return AEvent->ignore();
+        AEvent->acceptProposedAction();
+        if (!FTold) {
+            FTold = true;
+            std::printf("ACCEPTS drag\n");
+            std::fflush(stdout);
+        }
+    }
+    int FDelayMs;
+    bool FTold = false;
+};
+
+// The reader of the tests below in a window at the place given: it says
+// where it stands and its process, waits for a drop (at most 60 s) and
+// says what arrived.
+TEST(CrossRunPictureReader, ReadsADrop) {
+    const QStringList area = qEnvironmentVariable(kWindowVariable).split(QLatin1Char(','));
+    if (qEnvironmentVariable(kRoleVariable) != QLatin1String("reader") || area.size() != 4)
+        GTEST_SKIP() << "run by the tests of moves to another program";
+    TPictureReader reader(qEnvironmentVariableIntValue(kReadDelayVariable));
+    reader.setGeometry(area[0].toInt(), area[1].toInt(), area[2].toInt(), area[3].toInt());
+    reader.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&reader));
+    const QPoint at = reader.mapToGlobal(reader.rect().center());
+    std::printf("AT %d,%d %lld\n", at.x(), at.y(), QCoreApplication::applicationPid());
+    std::fflush(stdout);
+    QElapsedTimer clock;
+    clock.start();
+    while (!reader.Dropped && clock.elapsed() < 60000)
+        QTest::qWait(50);
+    std::printf("ARRIVED %lld %s\n", qint64(reader.Arrived.size()), qPrintable(PixelsOf(reader.Arrived)));
+    std::fflush(stdout);
+}
+
+// Ends a process with the first step it takes of a transfer in steps: a
+// reader deletes the property that holds a part to ask for the next (this
+// program hears of the reader's window only while it sends it the steps).
+class TEndAtFirstStep : public QAbstractNativeEventFilter {
+public:
+    explicit TEndAtFirstStep(qint64 APid) : FPid(APid) {
+        QAbstractEventDispatcher::instance()->installNativeEventFilter(this);
+    }
+    ~TEndAtFirstStep() override { QAbstractEventDispatcher::instance()->removeNativeEventFilter(this); }
+    bool Ended() const { return FEnded; }
+
+    bool nativeEventFilter(const QByteArray& AType, void* AMessage, qintptr*) override {
+        const auto* event = static_cast<const xcb_generic_event_t*>(AMessage);
+        if (FEnded || AType != "xcb_generic_event_t")
+            return false;
+        if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
+            FReaders << reinterpret_cast<const xcb_selection_request_event_t*>(event)->requestor;
+        } else if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if (notify->state == XCB_PROPERTY_DELETE && FReaders.contains(notify->window))
+                FEnded = ::kill(pid_t(FPid), SIGKILL) == 0;
+        }
+        return false;
+    }
+
+private:
+    qint64 FPid;
+    QList<xcb_window_t> FReaders;
+    bool FEnded = false;
+};
+
+// The X time moves on in this program, as a person's press brings it: the
+// tests' pointer goes to the windows without the display.
+void PassDisplayTime(QWidget* AWindow) {
+    QTest::qWait(20);
+    const QString title = AWindow->windowTitle();
+    AWindow->setWindowTitle(title + QLatin1Char(' '));
+    QTest::qWait(50);
+    AWindow->setWindowTitle(title);
+    QTest::qWait(50);
+}
+
+// The reader's place and process from its first line.
+struct TReaderAt {
+    QPoint At;
+    qint64 Pid = 0;
+};
+std::optional<TReaderAt> ReaderAt(test::TAnotherProgram& AReader) {
+    const std::optional<QString> line = AReader.WaitForLine(QStringLiteral("AT"), 60000);
+    if (!line)
+        return std::nullopt;
+    return TReaderAt{PointOf(line->section(QLatin1Char(' '), 0, 0)), line->section(QLatin1Char(' '), 1, 1).toLongLong()};
+}
+
+QList<QPair<QString, QString>> ReaderVariables(const QRect& AWindow, int ADelayMs) {
+    return {{QString::fromLatin1(kRoleVariable), QStringLiteral("reader")},
+            {QString::fromLatin1(kWindowVariable), QStringLiteral("%1,%2,%3,%4")
+                                                        .arg(AWindow.x())
+                                                        .arg(AWindow.y())
+                                                        .arg(AWindow.width())
+                                                        .arg(AWindow.height())},
+            {QString::fromLatin1(kReadDelayVariable), QString::number(ADelayMs)}};
+}
+
+// What came to a reader: its size and pixels, or nothing.
+QString ArrivedAt(const QString& AOutput) {
+    const qsizetype at = AOutput.indexOf(QStringLiteral("ARRIVED "));
+    return at < 0 ? QString() : AOutput.mid(at + 8).section(QLatin1Char('\n'), 0, 0).trimmed().section(QLatin1Char(' '), 1, 1);
+}
+
+class CrossRunMoveTest : public CrossRunTransferTest {
+protected:
+    // The cell clicked, all of it selected, and its picture pressed and
+    // dragged to ATo, released once AReady says the other program answers.
+    int DragPicture(TZELdit* ACell, const QPoint& ATo, const std::function<bool()>& AReady) {
+        Window->activateWindow();
+        test::ClickAt(ACell->viewport(), QPoint(5, 5));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        test::TTextDrag drag;
+        drag.Source = ACell;
+        drag.Press = QPoint(30, 30);
+        drag.First = test::TFirstMove::Right;
+        drag.DropOnScreen = ATo;
+        drag.HoldAtDropMs = 300;
+        drag.HoldUntil = AReady;
+        return test::DragText(drag).Drags;
+    }
+    // Waits (at most 20 s) until ACell holds nothing.
+    static bool Emptied(TZELdit* ACell) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!Describe(ACell).isEmpty() && clock.elapsed() < 20000)
+            QTest::qWait(50);
+        return Describe(ACell).isEmpty();
+    }
+};
+
+// A move of a picture larger than the display's largest request to a
+// program that ends in the middle of reading it: nothing goes from the
+// question. The next move of the picture, to another run of the designer,
+// arrives whole, and only then leaves the question.
+TEST_F(CrossRunMoveTest, AReaderThatEndsMidwayTakesNothingAndTheNextMoveArrivesWhole) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            GTEST_SKIP() << "another program's drag needs an X server";
+        return test::RunInDesktopChild();
+    }
+    const QByteArray png = NoisePng();
+    ASSERT_GT(png.size(), 16777212) << "the fixture is larger than an X request";
+    TRichDocument picture;
+    picture.AddPicture(TRichPicture::FromData(png), 0);
+    ASSERT_NO_FATAL_FAILURE(ShowPage(picture, QRect(0, 0, 1100, 700)));
+    const QStringList shown = Describe(Question);
+    ASSERT_EQ(shown.size(), 1);
+
+    {
+        test::TAnotherProgram reader(QStringLiteral("CrossRunPictureReader.ReadsADrop"),
+                                     ReaderVariables(QRect(1120, 20, 260, 200), 0));
+        const std::optional<TReaderAt> at = ReaderAt(reader);
+        ASSERT_TRUE(at);
+        TEndAtFirstStep end(at->Pid);
+        EXPECT_EQ(DragPicture(Question, at->At, [&reader] { return reader.HasLine(QStringLiteral("ACCEPTS")); }), 1);
+        QElapsedTimer clock;
+        clock.start();
+        while (!end.Ended() && clock.elapsed() < 20000)
+            QTest::qWait(20);
+        ASSERT_TRUE(end.Ended()) << "the reader never began to read";
+        while (::kill(pid_t(at->Pid), 0) == 0 && clock.elapsed() < 40000)
+            QTest::qWait(20);
+        QTest::qWait(200);
+        EXPECT_EQ(Describe(Question), shown) << "a move whose reader ended took the picture";
+    }
+
+    const QRect otherWindow(300, 380, 1100, 620);
+    test::TAnotherProgram other(QStringLiteral("CrossRunOtherPage.TakesADropOnItsExplanation"),
+                                {{QString::fromLatin1(kRoleVariable), QStringLiteral("page")},
+                                 {QString::fromLatin1(kWindowVariable), QStringLiteral("%1,%2,%3,%4")
+                                                                             .arg(otherWindow.x())
+                                                                             .arg(otherWindow.y())
+                                                                             .arg(otherWindow.width())
+                                                                             .arg(otherWindow.height())}});
+    const std::optional<QString> at = other.WaitForLine(QStringLiteral("AT"), 60000);
+    ASSERT_TRUE(at);
+    const QPoint explanation = PointOf(at->section(QLatin1Char(' '), 0, 0));
+    ASSERT_FALSE(otherWindow.contains(Question->viewport()->mapToGlobal(QPoint(30, 30))));
+    PassDisplayTime(Window.get());
+    EXPECT_EQ(DragPicture(Question, explanation, {}), 1);
+    const QString output = other.Finish(60000);
+    QStringList arrived;
+    for (const QString& line : output.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("ARRIVED ")))
+            arrived << line.mid(8);
+    EXPECT_EQ(arrived, shown) << "the picture arrives whole\n" << output.toStdString();
+    EXPECT_TRUE(Emptied(Question)) << "the move left the picture";
+}
+
+// Two moves of pictures larger than the display's largest request, the
+// first read by a slow program while the second is dragged to another:
+// each program gets the picture of its own drag whole, and each picture
+// leaves its cell once its reader has it.
+TEST_F(CrossRunMoveTest, TwoLargeMovesReadAtOnceEachArriveWhole) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            GTEST_SKIP() << "another program's drag needs an X server";
+        return test::RunInDesktopChild();
+    }
+    const QByteArray first = NoisePng(2500);
+    const QByteArray second = NoisePng(2600);
+    ASSERT_GT(second.size(), 16777212) << "the fixture is larger than an X request";
+    // Both shown small, so that both cells are in sight.
+    auto shownSmall = [](const QByteArray& APng) {
+        TRichDocument document;
+        TRichPicture picture = TRichPicture::FromData(APng);
+        picture.Width = 200;
+        picture.Height = 200;
+        document.AddPicture(picture, 0);
+        return document;
+    };
+    ASSERT_NO_FATAL_FAILURE(ShowPage(shownSmall(first), QRect(0, 0, 1100, 700), shownSmall(second)));
+    ASSERT_EQ(Describe(Question).size(), 1);
+    ASSERT_EQ(Describe(Explanation).size(), 1);
+    ASSERT_TRUE(InView(Explanation));
+
+    test::TAnotherProgram slow(QStringLiteral("CrossRunPictureReader.ReadsADrop"),
+                               ReaderVariables(QRect(1120, 20, 260, 200), 1500));
+    test::TAnotherProgram fast(QStringLiteral("CrossRunPictureReader.ReadsADrop"),
+                               ReaderVariables(QRect(1120, 300, 260, 200), 0));
+    const std::optional<TReaderAt> slowAt = ReaderAt(slow);
+    const std::optional<TReaderAt> fastAt = ReaderAt(fast);
+    ASSERT_TRUE(slowAt && fastAt);
+
+    EXPECT_EQ(DragPicture(Question, slowAt->At, [&slow] { return slow.HasLine(QStringLiteral("ACCEPTS")); }), 1);
+    PassDisplayTime(Window.get());
+    EXPECT_EQ(DragPicture(Explanation, fastAt->At, [&fast] { return fast.HasLine(QStringLiteral("ACCEPTS")); }), 1);
+    const QString slowOutput = slow.Finish(60000);
+    const QString fastOutput = fast.Finish(60000);
+    EXPECT_EQ(ArrivedAt(slowOutput), PixelsOf(first)) << slowOutput.toStdString();
+    EXPECT_EQ(ArrivedAt(fastOutput), PixelsOf(second)) << fastOutput.toStdString();
+    EXPECT_TRUE(Emptied(Question)) << "the first move left its picture";
+    EXPECT_TRUE(Emptied(Explanation)) << "the second move left its picture";
 }
 
 }  // namespace zel::cross_run_test
