@@ -8,6 +8,7 @@
 #include "model/ZELQuestion.h"
 #include "platform/Texts.h"
 #include "services/CommandGuard.h"
+#include "services/PlainTextDrops.h"
 #include "services/TabSet.h"
 #include "services/TreeViewEx.h"
 #include "services/base/MessageBoxes.h"
@@ -64,9 +65,12 @@ TAddNodeForm::TAddNodeForm(QWidget* AOwner) : TZELUIStateForm(AOwner) {
     // A node's text is one line: Tab moves on to the next control.
     FText->setTabChangesFocus(true);
     FText->installEventFilter(this);
+    // Typed, pasted and dropped text goes by the rule of plain fields: on
+    // one line, and cut where the limit comes.
+    TPlainFieldDrops::Serve(FText, kMaxTextLength, true);
     textLabel->setBuddy(FText);
     connect(FText, &QPlainTextEdit::textChanged, this, [this] {
-        // The text is kept to its limit as it is typed or pasted.
+        // A text set longer than the limit is kept to it.
         const QString text = FText->toPlainText();
         if (text.size() > kMaxTextLength) {
             const QSignalBlocker block(FText);

@@ -345,6 +345,15 @@ void TZELdit::dropEvent(QDropEvent* AEvent) {
     if (!fromHere && document()->availableUndoSteps() == steps) {
         AEvent->setDropAction(Qt::IgnoreAction);
         AEvent->ignore();
+        return;
+    }
+    // Another program's drop: the author goes on typing here, as after a
+    // drop from this window; the desktop leaves the keys where the drag
+    // came from.
+    if (!AEvent->source() && focusPolicy() != Qt::NoFocus && !isReadOnly()) {
+        if (QWidget* top = window(); !top->isActiveWindow())
+            top->activateWindow();
+        setFocus(Qt::MouseFocusReason);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/widgets/richtext/PastedHtml.h"
 #include "platform/widgets/richtext/RichView.h"
 
+#include <QAbstractUndoItem>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +26,7 @@
 #include <QTextList>
 
 #include <algorithm>
+#include <climits>
 
 namespace zel {
 
@@ -90,11 +93,102 @@ bool MarksWords(const QTextCharFormat& AFormat) {
     return back.style() != Qt::NoBrush && back.color().alpha() != 0 && back.color() != QColor(Qt::white);
 }
 
+// A web page up to this size is read by Qt as a rich field would read it,
+// which takes about a millisecond for each kilobyte; a larger one is only
+// scanned, so that a drag's answer never waits on it.
+constexpr qsizetype kHtmlReadMaxChars = 16 * 1024;
+
+bool IsHtmlNameChar(QChar AChar) {
+    return AChar.isLetterOrNumber() || AChar == u'-' || AChar == u':' || AChar == u'_';
+}
+
+// Words of a style sheet or a style attribute that mark words.
+bool StyleMarksWords(QStringView AStyle) {
+    static const QRegularExpression marks(
+        QStringLiteral("font-weight\\s*:\\s*(bold|bolder|[6-9]00)|font-style\\s*:\\s*(italic|oblique)|"
+                       "text-decoration[^:;]*:[^;]*(underline|line-through|overline)|vertical-align\\s*:\\s*(super|sub)|"
+                       "(^|[^-])color\\s*:|background"),
+        QRegularExpression::CaseInsensitiveOption);
+    return marks.match(AStyle).hasMatch();
+}
+
+// Tags that bring nothing a plain field leaves out: the page's frame,
+// paragraphs and line breaks, and spans and fonts when their attributes
+// mark nothing.
+bool IsPlainTag(QStringView AName) {
+    static const QStringList plain = {
+        QStringLiteral("html"),  QStringLiteral("head"),   QStringLiteral("body"),    QStringLiteral("meta"),
+        QStringLiteral("title"), QStringLiteral("link"),   QStringLiteral("base"),    QStringLiteral("p"),
+        QStringLiteral("br"),    QStringLiteral("div"),    QStringLiteral("span"),    QStringLiteral("font"),
+        QStringLiteral("pre"),   QStringLiteral("code"),   QStringLiteral("tt"),      QStringLiteral("center"),
+        QStringLiteral("a"),     QStringLiteral("nobr"),   QStringLiteral("wbr"),     QStringLiteral("o:p"),
+        QStringLiteral("style"), QStringLiteral("script"), QStringLiteral("section"), QStringLiteral("article")};
+    for (const QString& name : plain)
+        if (AName.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// A scan of a web page, each tag once, for what a plain field leaves out:
+// any tag but the plain ones (a table, a list, a line, bold or italic
+// words...), or a colour or style that marks words. It may take a page for
+// richer than it is: a move of it is then a copy, which loses nothing.
+bool HtmlTagsMarkWords(QStringView AHtml) {
+    const qsizetype size = AHtml.size();
+    qsizetype at = 0;
+    while ((at = AHtml.indexOf(u'<', at)) >= 0) {
+        if (AHtml.mid(at).startsWith(QLatin1String("<!--"))) {
+            const qsizetype end = AHtml.indexOf(u"-->", at + 4);
+            if (end < 0)
+                return false;
+            at = end + 3;
+            continue;
+        }
+        const qsizetype close = AHtml.indexOf(u'>', at + 1);
+        if (close < 0)
+            return false;
+        const bool closing = at + 1 < size && AHtml.at(at + 1) == u'/';
+        const qsizetype nameFrom = closing ? at + 2 : at + 1;
+        qsizetype nameTo = nameFrom;
+        while (nameTo < close && IsHtmlNameChar(AHtml.at(nameTo)))
+            ++nameTo;
+        const QStringView name = AHtml.mid(nameFrom, nameTo - nameFrom);
+        // A declaration, or a lone "<" of the text.
+        if (name.isEmpty()) {
+            at = close + 1;
+            continue;
+        }
+        if (!IsPlainTag(name))
+            return true;
+        const QStringView attributes = AHtml.mid(nameTo, close - nameTo);
+        static const QRegularExpression marking(QStringLiteral("\\b(color|bgcolor)\\s*="),
+                                                QRegularExpression::CaseInsensitiveOption);
+        if (marking.match(attributes).hasMatch() || StyleMarksWords(attributes))
+            return true;
+        at = close + 1;
+        if (!closing && (name.compare(u"style", Qt::CaseInsensitive) == 0 ||
+                      name.compare(u"script", Qt::CaseInsensitive) == 0)) {
+            // A style sheet is scanned for what marks words; a script's
+            // text is nothing shown.
+            const qsizetype end = AHtml.indexOf(QStringLiteral("</") + name.toString(), at, Qt::CaseInsensitive);
+            const QStringView body = AHtml.mid(at, (end < 0 ? size : end) - at);
+            if (name.compare(u"style", Qt::CaseInsensitive) == 0 && StyleMarksWords(body))
+                return true;
+            if (end < 0)
+                return false;
+            at = end;
+        }
+    }
+    return false;
+}
+
 bool HtmlHoldsMoreThanText(const QString& AHtml) {
     if (HtmlHoldsHyperlinks(AHtml, true))
         return true;
     if (AHtml.size() * qint64(sizeof(QChar)) > kHtmlScanMaxBytes)
         return true;
+    if (AHtml.size() > kHtmlReadMaxChars)
+        return HtmlTagsMarkWords(AHtml);
     QTextDocument document;
     document.setHtml(PastedHtmlAsShown(AHtml));
     // A table is a frame of its own.
@@ -156,6 +250,23 @@ void InsertAsOwnStep(QLineEdit& AEdit, const QString& AText) {
     EndUndoStep(AEdit);
 }
 
+// Qt's text box joins typing to an insert made in one edit block right
+// before it in one undo step: a step that changes nothing closes the block
+// and keeps them apart.
+class TUndoBorder final : public QAbstractUndoItem {
+public:
+    void undo() override {}
+    void redo() override {}
+};
+
+// Inserts AText at ACursor, over its selection, as an undo step of its own.
+void InsertAsOwnStep(QTextCursor& ACursor, const QString& AText) {
+    ACursor.beginEditBlock();
+    ACursor.insertText(AText);
+    ACursor.document()->appendUndoItem(new TUndoBorder);
+    ACursor.endEditBlock();
+}
+
 bool HasRoomFor(const QLineEdit& AEdit, const QString& AText) {
     return AEdit.maxLength() - AEdit.text().size() >= AText.size();
 }
@@ -189,8 +300,16 @@ QString ClipboardText() {
 
 // Qt's Paste of a field's menu does the paste of this rule instead, and is
 // offered when the clipboard holds text the field takes.
-void RebindPaste(QMenu& AMenu, bool AMayPaste, QObject* AContext, std::function<void()> APaste) {
+// AQtContext: the context of Qt's own translation of the entry.
+void RebindPaste(QMenu& AMenu, const char* AQtContext, bool AMayPaste, QObject* AContext,
+                 std::function<void()> APaste) {
+    // Qt names the entry in some versions only; its text, as Qt translates
+    // it, names it in all (the keys may follow after a tab).
     auto* paste = AMenu.findChild<QAction*>(QStringLiteral("edit-paste"));
+    const QString text = QCoreApplication::translate(AQtContext, "&Paste");
+    for (QAction* action : AMenu.actions())
+        if (!paste && action->text().section(QLatin1Char('\t'), 0, 0) == text)
+            paste = action;
     if (!paste)
         return;
     QObject::disconnect(paste, &QAction::triggered, nullptr, nullptr);
@@ -330,6 +449,16 @@ TPlainFieldDrops* TPlainFieldDrops::Serve(QLineEdit* AEdit, TShape AShape) {
 TPlainFieldDrops::TPlainFieldDrops(QLineEdit* AEdit, TShape AShape)
     : QObject(AEdit), FEdit(AEdit), FShape(std::move(AShape)) {}
 
+TPlainFieldDrops* TPlainFieldDrops::Serve(QPlainTextEdit* ABox, int AMaxLength, bool AOneLine) {
+    auto* rule = new TPlainFieldDrops(ABox, AMaxLength, AOneLine);
+    ABox->installEventFilter(rule);
+    ABox->viewport()->installEventFilter(rule);
+    return rule;
+}
+
+TPlainFieldDrops::TPlainFieldDrops(QPlainTextEdit* ABox, int AMaxLength, bool AOneLine)
+    : QObject(ABox), FBox(ABox), FBoxMaxLength(std::max(0, AMaxLength)), FBoxOneLine(AOneLine) {}
+
 TPlainFieldDrops::TPlainFieldDrops(QObject* AParent) : QObject(AParent), FApplicationWide(true) {
     if (QCoreApplication* application = QCoreApplication::instance())
         application->installEventFilter(this);
@@ -344,6 +473,48 @@ bool TPlainFieldDrops::Serves(const QLineEdit* AEdit) const {
     if (!FApplicationWide)
         return AEdit == FEdit;
     return !AEdit->findChild<TPlainFieldDrops*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+bool TPlainFieldDrops::Serves(const QPlainTextEdit* ABox) const {
+    if (!FApplicationWide)
+        return ABox == FBox;
+    return !ABox->findChild<TPlainFieldDrops*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+int TPlainFieldDrops::RoomIn(const QPlainTextEdit& ABox, bool AOverSelection) const {
+    if (&ABox != FBox || FBoxMaxLength <= 0)
+        return INT_MAX;
+    const QTextCursor cursor = ABox.textCursor();
+    const int selected = AOverSelection ? cursor.selectionEnd() - cursor.selectionStart() : 0;
+    // The document counts the end of its last line as a character.
+    const int held = ABox.document()->characterCount() - 1 - selected;
+    return std::max(0, FBoxMaxLength - held);
+}
+
+bool TPlainFieldDrops::TypeIntoTextBox(QPlainTextEdit& ABox, QEvent& AEvent) {
+    if (AEvent.type() == QEvent::InputMethod) {
+        auto& input = static_cast<QInputMethodEvent&>(AEvent);
+        const int room = RoomIn(ABox, true);
+        if (input.commitString().size() > room)
+            input.setCommitString(input.commitString().left(room), input.replacementStart(),
+                                  input.replacementLength());
+        return false;
+    }
+    const auto& key = static_cast<QKeyEvent&>(AEvent);
+    const QString text = key.text();
+    // Ctrl with a letter is a command; Ctrl+Alt types as AltGr does.
+    const bool command = (key.modifiers() & Qt::ControlModifier) && !(key.modifiers() & Qt::AltModifier);
+    if (text.isEmpty() || command || !text.at(0).isPrint())
+        return false;
+    const int room = RoomIn(ABox, true);
+    if (text.size() <= room)
+        return false;
+    if (room > 0) {
+        QTextCursor cursor = ABox.textCursor();
+        cursor.insertText(text.left(room));
+        ABox.setTextCursor(cursor);
+    }
+    return true;
 }
 
 QString TPlainFieldDrops::Kept(const QString& AText) const {
@@ -402,13 +573,14 @@ bool TPlainFieldDrops::eventFilter(QObject* AWatched, QEvent* AEvent) {
         return false;
     const QEvent::Type type = AEvent->type();
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::DragLeave &&
-        type != QEvent::Drop && type != QEvent::KeyPress && type != QEvent::ContextMenu)
+        type != QEvent::Drop && type != QEvent::KeyPress && type != QEvent::ContextMenu &&
+        type != QEvent::InputMethod)
         return false;
     if (auto* edit = qobject_cast<QLineEdit*>(AWatched))
-        return Serves(edit) && LineEditEvent(*edit, *AEvent);
-    if (!FApplicationWide)
+        return type != QEvent::InputMethod && Serves(edit) && LineEditEvent(*edit, *AEvent);
+    if (!FApplicationWide && !FBox)
         return false;
-    if (auto* combo = qobject_cast<QComboBox*>(AWatched)) {
+    if (auto* combo = FApplicationWide ? qobject_cast<QComboBox*>(AWatched) : nullptr) {
         // An editable list box hands its keys to its line straight.
         QLineEdit* line = combo->lineEdit();
         return type == QEvent::KeyPress && line && Serves(line) && LineEditEvent(*line, *AEvent);
@@ -416,14 +588,15 @@ bool TPlainFieldDrops::eventFilter(QObject* AWatched, QEvent* AEvent) {
     // Keys and the menu key come to the box, the pointer's events to its
     // viewport.
     if (auto* box = qobject_cast<QPlainTextEdit*>(AWatched)) {
-        const bool keys = type == QEvent::KeyPress || (type == QEvent::ContextMenu &&
-                                                       static_cast<QContextMenuEvent*>(AEvent)->reason() ==
-                                                           QContextMenuEvent::Keyboard);
-        return keys && TextBoxEvent(*box, *box->viewport(), *AEvent);
+        const bool keys = type == QEvent::KeyPress || type == QEvent::InputMethod ||
+                          (type == QEvent::ContextMenu &&
+                           static_cast<QContextMenuEvent*>(AEvent)->reason() == QContextMenuEvent::Keyboard);
+        return keys && Serves(box) && TextBoxEvent(*box, *box->viewport(), *AEvent);
     }
     auto* viewport = qobject_cast<QWidget*>(AWatched);
     auto* box = viewport ? qobject_cast<QPlainTextEdit*>(viewport->parentWidget()) : nullptr;
-    return box && box->viewport() == viewport && type != QEvent::KeyPress && TextBoxEvent(*box, *viewport, *AEvent);
+    return box && box->viewport() == viewport && type != QEvent::KeyPress && type != QEvent::InputMethod &&
+           Serves(box) && TextBoxEvent(*box, *viewport, *AEvent);
 }
 
 bool TPlainFieldDrops::LineEditEvent(QLineEdit& AEdit, QEvent& AEvent) {
@@ -503,11 +676,11 @@ void TPlainFieldDrops::DropIntoLine(QLineEdit& AEdit, QDropEvent& AEvent) {
 }
 
 void TPlainFieldDrops::PasteIntoLine(QLineEdit& AEdit) {
+    // Data the rule refuses changes nothing, the selection included.
     const QString clip = ClipboardText();
-    const QString text = BringsText(clip) ? Kept(clip) : QString();
-    if (text.isEmpty() && !AEdit.hasSelectedText())
+    if (!BringsText(clip))
         return;
-    InsertAsOwnStep(AEdit, text);
+    InsertAsOwnStep(AEdit, Kept(clip));
 }
 
 void TPlainFieldDrops::ShowLineMenu(QLineEdit& AEdit, const QPoint& AGlobal) {
@@ -517,7 +690,7 @@ void TPlainFieldDrops::ShowLineMenu(QLineEdit& AEdit, const QPoint& AGlobal) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const bool editable = !AEdit.isReadOnly() && AEdit.isEnabled();
     QPointer<QLineEdit> edit(&AEdit);
-    RebindPaste(*menu, editable && BringsText(ClipboardText()), this, [this, edit] {
+    RebindPaste(*menu, "QLineEdit", editable && BringsText(ClipboardText()), this, [this, edit] {
         if (edit && !edit->isReadOnly())
             PasteIntoLine(*edit);
     });
@@ -531,9 +704,13 @@ bool TPlainFieldDrops::TextBoxEvent(QPlainTextEdit& AEdit, QWidget& AViewport, Q
     case QEvent::DragLeave:
         ForgetDrag();
         return false;
+    case QEvent::InputMethod:
+        return editable && TypeIntoTextBox(AEdit, AEvent);
     case QEvent::KeyPress:
-        if (!editable || !static_cast<QKeyEvent&>(AEvent).matches(QKeySequence::Paste))
+        if (!editable)
             return false;
+        if (!static_cast<QKeyEvent&>(AEvent).matches(QKeySequence::Paste))
+            return TypeIntoTextBox(AEdit, AEvent);
         PasteIntoTextBox(AEdit);
         return true;
     case QEvent::ContextMenu: {
@@ -545,7 +722,7 @@ bool TPlainFieldDrops::TextBoxEvent(QPlainTextEdit& AEdit, QWidget& AViewport, Q
             return true;
         menu->setAttribute(Qt::WA_DeleteOnClose);
         QPointer<QPlainTextEdit> edit(&AEdit);
-        RebindPaste(*menu, editable && BringsText(ClipboardText()), this, [this, edit] {
+        RebindPaste(*menu, "QWidgetTextControl", editable && BringsText(ClipboardText()), this, [this, edit] {
             if (edit && !edit->isReadOnly())
                 PasteIntoTextBox(*edit);
         });
@@ -556,11 +733,15 @@ bool TPlainFieldDrops::TextBoxEvent(QPlainTextEdit& AEdit, QWidget& AViewport, Q
         break;
     }
     auto& event = static_cast<QDropEvent&>(AEvent);
-    if (!editable || event.source() == &AViewport)
+    // The box's own text moved within it goes as Qt has it; a copy of it
+    // goes by the limit.
+    const bool own = event.source() == &AViewport &&
+                     (event.dropAction() == Qt::MoveAction || RoomIn(AEdit, false) == INT_MAX);
+    if (!editable || own)
         return false;
     if (type == QEvent::DragEnter)
         ForgetDrag();
-    if (!event.mimeData() || !BringsText(DragText(&event, false))) {
+    if (!event.mimeData() || !BringsText(DragText(&event, false)) || RoomIn(AEdit, false) == 0) {
         Refuse(event);
         return true;
     }
@@ -569,14 +750,18 @@ bool TPlainFieldDrops::TextBoxEvent(QPlainTextEdit& AEdit, QWidget& AViewport, Q
         return true;
     }
     ShowDropPlace(AViewport, event);
-    if (event.isAccepted() && event.dropAction() == Qt::MoveAction && DragTakesOnlyPart(&event))
+    if (event.isAccepted() && event.dropAction() == Qt::MoveAction &&
+        (DragTakesOnlyPart(&event) || DragText(&event, FBoxOneLine && &AEdit == FBox).size() > RoomIn(AEdit, false)))
         AnswerAsCopy(event);
     return true;
 }
 
 void TPlainFieldDrops::DropIntoTextBox(QPlainTextEdit& AEdit, QWidget& AViewport, QDropEvent& AEvent) {
-    const QString text = DragText(&AEvent, false);
-    const bool part = AEvent.dropAction() == Qt::MoveAction && DragTakesOnlyPart(&AEvent);
+    const QString whole = DragText(&AEvent, FBoxOneLine && &AEdit == FBox);
+    // A limit cuts what comes in; the source keeps what was cut.
+    const QString text = whole.left(RoomIn(AEdit, false));
+    const bool part =
+        AEvent.dropAction() == Qt::MoveAction && (DragTakesOnlyPart(&AEvent) || text.size() < whole.size());
     ForgetDrag();
     // The box's own drop caret goes, whatever comes of the drop.
     QDragLeaveEvent leave;
@@ -585,10 +770,10 @@ void TPlainFieldDrops::DropIntoTextBox(QPlainTextEdit& AEdit, QWidget& AViewport
     FForwarding = false;
     if (part && !(AEvent.possibleActions() & Qt::CopyAction))
         return Refuse(AEvent);
+    if (text.isEmpty())
+        return Refuse(AEvent);
     QTextCursor cursor = AEdit.cursorForPosition(AEvent.position().toPoint());
-    cursor.beginEditBlock();
-    cursor.insertText(text);
-    cursor.endEditBlock();
+    InsertAsOwnStep(cursor, text);
     AEdit.setTextCursor(cursor);
     AEdit.ensureCursorVisible();
     AEvent.setDropAction(part ? Qt::CopyAction : AEvent.dropAction());
@@ -597,12 +782,17 @@ void TPlainFieldDrops::DropIntoTextBox(QPlainTextEdit& AEdit, QWidget& AViewport
 }
 
 void TPlainFieldDrops::PasteIntoTextBox(QPlainTextEdit& AEdit) {
+    // Data the rule refuses changes nothing, the selection included.
     const QString clip = ClipboardText();
-    const QString text = BringsText(clip) ? TextBoxLines(clip) : QString();
-    QTextCursor cursor = AEdit.textCursor();
-    if (text.isEmpty() && !cursor.hasSelection())
+    if (!BringsText(clip))
         return;
-    cursor.insertText(text);
+    const bool oneLine = FBoxOneLine && &AEdit == FBox;
+    const int room = RoomIn(AEdit, true);
+    const QString text = (oneLine ? Kept(clip) : TextBoxLines(clip)).left(room);
+    if (text.isEmpty())
+        return;
+    QTextCursor cursor = AEdit.textCursor();
+    InsertAsOwnStep(cursor, text);
     AEdit.setTextCursor(cursor);
     AEdit.ensureCursorVisible();
 }

@@ -74,10 +74,10 @@ bool RichDataHoldsHyperlinks(const QMimeData& AData, const TRVStyle& AStyle, boo
 bool RichDataHoldsMoreThanText(const QMimeData& AData, const TRVStyle& AStyle);
 
 // Drops and pastes into plain fields by that rule: line edits, and Qt's
-// plain text boxes of the dialogs. A drop into a line is an undo step of
-// its own, as a paste is there; a drop leaves the window active and the
-// keyboard in the field. A field's own text dragged within it, and a
-// read-only or disabled field, go as Qt has them.
+// plain text boxes of the dialogs, by the keys, the field's menu and a
+// drop. A drop or a paste is an undo step of its own; a drop leaves the
+// window active and the keyboard in the field. A field's own text dragged
+// within it, and a read-only or disabled field, go as Qt has them.
 class TPlainFieldDrops : public QObject {
     Q_OBJECT
 public:
@@ -85,6 +85,10 @@ public:
     using TShape = std::function<QString(const QString&)>;
     // Serves AEdit alone; its own rule comes before one of the application.
     static TPlainFieldDrops* Serve(QLineEdit* AEdit, TShape AShape = {});
+    // Serves ABox alone: it holds at most AMaxLength characters (none when
+    // 0), and one line when AOneLine. Input past the limit is cut, never
+    // what the box holds; a move it keeps only in part is a copy.
+    static TPlainFieldDrops* Serve(QPlainTextEdit* ABox, int AMaxLength, bool AOneLine);
     // Serves every line edit and plain text box of the application that has
     // no rule of its own, while it lives.
     explicit TPlainFieldDrops(QObject* AParent = nullptr);
@@ -95,7 +99,14 @@ protected:
 
 private:
     TPlainFieldDrops(QLineEdit* AEdit, TShape AShape);
+    TPlainFieldDrops(QPlainTextEdit* ABox, int AMaxLength, bool AOneLine);
     bool Serves(const QLineEdit* AEdit) const;
+    bool Serves(const QPlainTextEdit* ABox) const;
+    // The characters ABox takes yet, in place of its selection when
+    // AOverSelection.
+    int RoomIn(const QPlainTextEdit& ABox, bool AOverSelection) const;
+    // Typed text past the limit of a box is cut.
+    bool TypeIntoTextBox(QPlainTextEdit& ABox, QEvent& AEvent);
     bool LineEditEvent(QLineEdit& AEdit, QEvent& AEvent);
     bool TextBoxEvent(QPlainTextEdit& AEdit, QWidget& AViewport, QEvent& AEvent);
     // Whether the drag over a field brings what it takes only in part: read
@@ -117,6 +128,9 @@ private:
 
     QPointer<QLineEdit> FEdit;
     TShape FShape;
+    QPointer<QPlainTextEdit> FBox;
+    int FBoxMaxLength = 0;
+    bool FBoxOneLine = false;
     bool FApplicationWide = false;
     // An event of ours on its way to a field through the application.
     bool FForwarding = false;

@@ -682,6 +682,37 @@ TEST_F(AnswerCellPlainData, EachKindOfDataFromAnotherDesignerGivesItsTextAlone) 
         true);
 }
 
+// The author worked in the question, went to another program and dropped
+// a word from it on the answer: the keys go on in the answer, not in the
+// other program, whose word would be replaced by the next key.
+TEST_F(AnswerCellPlainData, TheKeysGoOnInTheAnswerAfterAnotherProgramsDrop) {
+    ASSERT_NO_FATAL_FAILURE(ShowPage(false));
+    TZELdit* question = Cells.at(TCellKind::Question);
+    TZELdit* answer = Cells.at(TCellKind::Answer);
+    Pointer(QEvent::MouseButtonPress, question, EndOf(question), Qt::LeftButton, Qt::LeftButton);
+    Pointer(QEvent::MouseButtonRelease, question, EndOf(question), Qt::NoButton, Qt::LeftButton);
+    test::WaitPastDoubleClick(100);
+    ASSERT_EQ(QApplication::focusWidget(), question);
+    const QString questionText = question->toPlainText();
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("another program"));
+    other.setFocusPolicy(Qt::StrongFocus);
+    other.setGeometry(Window->geometry().right() + 20, Window->geometry().top(), 200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QMimeData data;
+    data.setText(QStringLiteral(" Lyon"));
+    ASSERT_TRUE(test::DropFromAnotherProgram(answer->viewport(), EndOf(answer), data));
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::activeWindow(), Window.get());
+    EXPECT_EQ(QApplication::focusWidget(), answer);
+    QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : &other;
+    QTest::keyClick(keys, Qt::Key_S);
+    EXPECT_EQ(answer->toPlainText(), kAnswer + QStringLiteral(" Lyons"));
+    EXPECT_EQ(question->toPlainText(), questionText);
+}
+
 enum class TRichKind { Rtf, Html, Own, Picture };
 
 struct TNoTextCase {

@@ -11,6 +11,7 @@
 
 #include "platform/richtext/RichDocument.h"
 #include "platform/widgets/richtext/RichView.h"
+#include "player/PlayerDialogs.h"
 #include "player/PlayerProgram.h"
 #include "player/StartExamFormUnit.h"
 #include "support/PlainFieldData.h"
@@ -370,6 +371,47 @@ TEST_F(PlayerDialogDrops, TheCandidateNameTakesDropsByThePlainRule) {
     QTest::qWait(50);
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &main, Qt::Key_F5);
     EXPECT_TRUE(shown);
+}
+
+// The candidate's name and the Rename line, Qt's own lines: their menus
+// paste by the rule, as Ctrl+V does: line breaks come as blanks, a
+// picture's stand-in stays out, a web page alone gives its text, and a
+// picture alone is refused, the selection kept.
+TEST_F(PlayerDialogDrops, TheCandidateNameAndRenamePasteByTheRuleFromTheirMenus) {
+    std::unique_ptr<player::TPlayerProgram> program = ShownProgram();
+    player::TZELManagerMainForm& main = program->MainForm();
+    ASSERT_GT(main.ExamList().Count(), 0);
+    main.ExamList().GetExam(0)->ListItem->SetSelected(true);
+    main.UpdateActions();
+    struct TDialog {
+        const char* Name;
+        Qt::Key Key;
+    };
+    for (const TDialog& d : {TDialog{"candidate_name", Qt::Key_F5}, TDialog{"rename", Qt::Key_F2}}) {
+        SCOPED_TRACE(d.Name);
+        bool shown = false;
+        WhenModal([&](QWidget* AModal) {
+            QLineEdit* line = nullptr;
+            QWidget* cancel = nullptr;
+            if (auto* start = qobject_cast<TStartExamForm*>(AModal)) {
+                line = start->CandidateNameEdit();
+                cancel = start->CancelButton();
+            } else if (auto* rename = qobject_cast<player::TRenameForm*>(AModal)) {
+                line = rename->RenameZELEdit();
+                cancel = rename->CancelButton();
+            }
+            ASSERT_NE(line, nullptr) << AModal->metaObject()->className();
+            shown = true;
+            ClickAt(line, QPoint(6, line->height() / 2));
+            CheckMenuPaste(
+                line, line, QPoint(line->width() / 2, line->height() / 2), [line] { return line->text(); }, true);
+            QTest::mouseClick(cancel, Qt::LeftButton, {}, cancel->rect().center());
+        });
+        main.activateWindow();
+        QTest::qWait(50);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &main, d.Key);
+        EXPECT_TRUE(shown);
+    }
 }
 
 }  // namespace response_drop_rule_test

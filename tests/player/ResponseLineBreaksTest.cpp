@@ -10,20 +10,17 @@
 #include "model/QuestionKinds.h"
 #include "model/ZELReader.h"
 #include "session/SessionScoring.h"
+#include "support/PlainFieldData.h"
 #include "support/TextDrags.h"
 #include "support/WheelTurns.h"
 #include "views/FillInTheBlankViewFrameUnit.h"
 #include "views/controls/RectButtons.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QKeySequence>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMimeData>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -65,34 +62,7 @@ protected:
     void PasteByContextMenu() {
         QApplication::clipboard()->setText(kTwoLines);
         ClickAt(Field, Middle());
-        bool chosen = false;
-        QTimer watch;
-        watch.setInterval(20);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            watch.stop();
-            // The entry that names the paste keys, whatever the language.
-            const QString keys =
-                QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
-            QAction* paste = nullptr;
-            for (QAction* action : menu->actions())
-                if (action->text().endsWith(keys))
-                    paste = action;
-            if (!paste || !paste->isEnabled()) {
-                menu->close();
-                return;
-            }
-            chosen = true;
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
-        });
-        watch.start();
-        // The menu opens on the right button's press, as on a desktop.
-        SendPointer(QEvent::MouseButtonPress, Field, Middle(), Qt::RightButton, Qt::RightButton);
-        SendPointer(QEvent::MouseButtonRelease, Field, Middle(), Qt::NoButton, Qt::RightButton);
-        QTest::qWait(50);
-        ASSERT_TRUE(chosen) << "the field's menu offered Paste";
+        ASSERT_TRUE(test::PasteByContextMenu(Field, Middle())) << "the field's menu offered Paste";
     }
     // Another program's drag of the two lines, dropped on the field.
     void DropFromAnotherProgram() {

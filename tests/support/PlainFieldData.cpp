@@ -1,5 +1,6 @@
 #include "support/PlainFieldData.h"
 #include "support/TextDrags.h"
+#include "support/WheelTurns.h"
 
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RichDocument.h"
@@ -7,9 +8,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QAction>
 #include <QImage>
+#include <QKeySequence>
+#include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +155,82 @@ void CheckPlainField(QWidget* AField, QWidget* ASurface, const std::function<QPo
         PasteWithKeys(c.Make());
         EXPECT_EQ(AText(), taken) << "pasted";
     }
+}
+
+bool PasteByContextMenu(QWidget* ASurface, const QPoint& AAt) {
+    bool chosen = false;
+    bool opened = false;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        watch.stop();
+        opened = true;
+        // The entry that names the paste keys, whatever the language.
+        const QString keys = QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+        QAction* paste = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text().endsWith(keys))
+                paste = action;
+        if (!paste || !paste->isEnabled()) {
+            menu->close();
+            return;
+        }
+        chosen = true;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
+    });
+    watch.start();
+    // The menu opens on the right button's press, as on a desktop.
+    SendPointer(QEvent::MouseButtonPress, ASurface, AAt, Qt::RightButton, Qt::RightButton);
+    SendPointer(QEvent::MouseButtonRelease, ASurface, AAt, Qt::NoButton, Qt::RightButton);
+    QElapsedTimer clock;
+    clock.start();
+    while (!opened && clock.elapsed() < 5000)
+        QTest::qWait(20);
+    QTest::qWait(20);
+    EXPECT_TRUE(opened) << "the field's menu";
+    return chosen;
+}
+
+void CheckMenuPaste(QWidget* AField, QWidget* ASurface, const QPoint& AAt, const std::function<QString()>& AText,
+                    bool AOneLine) {
+    ASSERT_EQ(QApplication::focusWidget(), AField);
+    struct TCase {
+        const char* Name;
+        std::function<QMimeData*()> Make;
+        QString Line;
+        QString Box;
+    };
+    const auto standIn = [] {
+        auto* data = new QMimeData;
+        data->setText(QStringLiteral("Ann\n") + QChar(QChar::ObjectReplacementCharacter) + QStringLiteral("Lee"));
+        return data;
+    };
+    for (const TCase& c : {TCase{"lines_with_a_stand_in", standIn, QStringLiteral("Ann Lee"), QStringLiteral("Ann\nLee")},
+                           TCase{"web_page_without_plain_text", WebPageAlone, QStringLiteral("web page"),
+                                 QStringLiteral("web page")}}) {
+        SCOPED_TRACE(c.Name);
+        EmptyField(QApplication::focusWidget());
+        ASSERT_EQ(AText(), QString());
+        QApplication::clipboard()->setMimeData(c.Make());
+        EXPECT_TRUE(PasteByContextMenu(ASurface, AAt)) << "the menu's Paste was greyed";
+        EXPECT_EQ(AText(), AOneLine ? c.Line : c.Box) << "pasted by the menu";
+        ASSERT_EQ(QApplication::focusWidget(), AField);
+    }
+    // Data the rule refuses changes nothing, however it is pasted.
+    EmptyField(QApplication::focusWidget());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("keep"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QApplication::clipboard()->setMimeData(Picture());
+    EXPECT_FALSE(PasteByContextMenu(ASurface, AAt)) << "the menu offered Paste for a picture";
+    EXPECT_EQ(AText(), QStringLiteral("keep"));
+    ASSERT_EQ(QApplication::focusWidget(), AField);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(AText(), QStringLiteral("keep")) << "Ctrl+V of a picture over the selection";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(AText(), QStringLiteral("keep")) << "Shift+Insert of a picture over the selection";
 }
 
 }  // namespace zel::test

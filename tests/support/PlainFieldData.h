@@ -47,4 +47,19 @@ void PasteWithKeys(QMimeData* AData);
 void CheckPlainField(QWidget* AField, QWidget* ASurface, const std::function<QPoint()>& ADropAt,
                      const std::function<QString()>& AText, bool AOneLine);
 
+// The field's menu opened as a person opens it, by the right button at AAt
+// of ASurface (the field, or its viewport), and its Paste chosen with the
+// mouse. False, the menu closed, when it offered no Paste that could be
+// chosen.
+bool PasteByContextMenu(QWidget* ASurface, const QPoint& AAt);
+
+// Pasted by the field's menu, the field (emptied by keys before each, and
+// with the keys as it starts) takes what Ctrl+V takes: lines with a
+// picture's stand-in between them come on one line (AOneLine) or on their
+// lines, without the stand-in, and a web page alone gives its text. A
+// picture alone over a selection: the menu's Paste is greyed, and neither
+// Ctrl+V nor Shift+Insert changes the field.
+void CheckMenuPaste(QWidget* AField, QWidget* ASurface, const QPoint& AAt, const std::function<QString()>& AText,
+                    bool AOneLine);
+
 }  // namespace zel::test
