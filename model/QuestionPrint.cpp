@@ -14,6 +14,7 @@
 #include "model/ZELQuestion.h"
 #include "model/ZELStream.h"
 #include "platform/Texts.h"
+#include "platform/richtext/RichPageRow.h"
 #include "platform/richtext/ShownPicture.h"
 
 #include <algorithm>
@@ -205,7 +206,7 @@ void TMultipleChoiceQuestion::PrintQuestionChoices(TRichDocument& ARichView, TSt
         TMemoryStream choice(choices[static_cast<size_t>(order[j] - 1)]);
         std::unique_ptr<TRichTable> table = AddRVFBlockToPreview(ARichView, choice, false, -1);
         table->Cell(0, 0).Document.AddText(ChoiceLetter(j), PreviewBodyStyle, 0, PreviewTag);
-        ARichView.AddTable(std::move(*table), 0);
+        ARichView.AddTable(std::move(*table), 0, RichPageRowTag);
     }
     AddEmptyLine(ARichView, PreviewHeadingStyle);
 }

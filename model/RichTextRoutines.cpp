@@ -50,6 +50,9 @@ std::unique_ptr<TRichTable> AddRVFBlockToPreview(TRichDocument& AView, TStream& 
     if (!AAsText) {
         auto table = std::make_unique<TRichTable>(1, 2);
         SetPreviewTableSpacing(*table);
+        // As wide as the printed column, so that the document's lines and
+        // tables stand in it as in the editor's page.
+        table->BestWidth = -100;
         table->Cell(0, 0).BestWidth = 21;
         table->Cell(0, 1).Document = std::move(block);
         return table;

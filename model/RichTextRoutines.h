@@ -28,7 +28,8 @@ bool FindTextInScrambledRVF(const QString& AText, TStream& ASource, TRVESearchOp
 // nothing for an empty stream.
 void AddRVFToPreview(TRichDocument& AView, TStream& ARVF);
 // With AAsText false: a new one-row table of two cells (the first 21 pixels
-// wide) holding the document in its second cell, for the caller to insert.
+// wide) as wide as the page, holding the document in its second cell, for
+// the caller to insert (with RichPageRowTag).
 // With AAsText true: a heading ("QUESTION n" for ANumber > 0,
 // "Explanation/Reference:" for 0, none below 0) in text style 1 and the
 // document appended to AView; nothing for an empty document; no table.

@@ -3,7 +3,10 @@
 // stand as far apart as the cell shows them, and its lists keep their kinds,
 // levels and indents, each marker as large as its text and on its line. A
 // table pasted into a new, empty list item stands out of the list in the
-// editor, shown again, in the Preview and in print.
+// editor, shown again, in the Preview and in print. Centred and right-aligned lines, typed or pasted, and tables of a width
+// print where the editor's page puts them, in the question and in a choice,
+// whose text takes the column right of its letter as the editor's page; a
+// table wider than the column prints whole inside it.
 
 #include "DesignerWindowTestSupport.h"
 
@@ -33,6 +36,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include <bit>
 
@@ -82,10 +86,11 @@ protected:
 
     // The web text pasted over all the cell held, put on the clipboard as a
     // browser does.
-    void PasteInto(TZELdit* ACell) {
+    void PasteInto(TZELdit* ACell, const QString& AHtml = test::PastedWebText(),
+                   const QString& AText = test::PastedWebWords().join(QLatin1Char('\n'))) {
         auto data = std::make_unique<QMimeData>();
-        data->setHtml(test::PastedWebText());
-        data->setText(test::PastedWebWords().join(QLatin1Char('\n')));
+        data->setHtml(AHtml);
+        data->setText(AText);
         test::PasteIntoCell(ACell, std::move(data));
     }
 
@@ -240,6 +245,89 @@ TEST_F(PastedWebTextPrintTest, ATablePastedIntoANewListItemStandsOutOfTheList) {
     EXPECT_EQ(words.count(QStringLiteral("1.")), 1) << words.join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(words.join(QLatin1Char(' ')).contains(QStringLiteral("2."))) << words.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(words.count(QStringLiteral("Router")), 2) << words.join(QLatin1Char(' ')).toStdString();
+// The question's number heads the print at the column's left.
+const QString kHeading = QStringLiteral("QUESTION");
+
+class PastedLayoutPrintTest : public PastedWebTextPrintTest,
+                              public ::testing::WithParamInterface<test::TLayoutCase> {};
+
+TEST_P(PastedLayoutPrintTest, TheQuestionAndAChoicePrintTheirLinesAndTablesAsTheEditorLaysThemOut) {
+    if (!test::HasPdfText())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    const QString marks[] = {QStringLiteral("q"), QStringLiteral("c")};
+    test::TShownSpans edited[2];
+    QStringList words[2];
+    for (int i = 0; i < 2; ++i) {
+        TZELdit* cell = Cell(i);
+        ASSERT_NE(cell, nullptr);
+        const QString html = QString::fromUtf8(GetParam().Html).arg(marks[i]);
+        words[i] = test::LayoutWords(GetParam(), marks[i]);
+        ASSERT_NO_FATAL_FAILURE(PasteInto(cell, html, words[i].join(QLatin1Char(' '))));
+        edited[i] = test::ShownSpans(*cell->document(), words[i], cell->logicalDpiY());
+    }
+    const QString pdf = Dir.filePath(QStringLiteral("layout.pdf"));
+    ASSERT_NO_FATAL_FAILURE(PrintByKeys(pdf));
+    const QList<test::TPdfWord> printed = test::PdfWords(pdf);
+    const auto rooms = test::PrintRooms(pdf, printed, kHeading);
+    ASSERT_TRUE(rooms.has_value());
+    EXPECT_TRUE(test::PrintedAsEdited(printed, words[0], GetParam().Checks, marks[0], edited[0], rooms->first))
+        << "the question";
+    EXPECT_TRUE(test::PrintedAsEdited(printed, words[1], GetParam().Checks, marks[1], edited[1], rooms->second))
+        << "the choice";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pastes, PastedLayoutPrintTest, ::testing::ValuesIn(test::LayoutCases()),
+                         [](const ::testing::TestParamInfo<test::TLayoutCase>& AInfo) {
+                             return std::string(AInfo.param.Name);
+                         });
+
+// Lines typed into the question and a choice and aligned with the
+// Formatting bar's buttons, a list line among them, print where the editor
+// puts them.
+TEST_F(PastedWebTextPrintTest, TypedCentredAndRightLinesPrintWhereTheEditorPutsThem) {
+    if (!test::HasPdfText())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    const auto click = [this](const char* ACommand) {
+        QAction* action = Window->findChild<QAction*>(QString::fromLatin1(ACommand));
+        ASSERT_NE(action, nullptr) << ACommand;
+        QToolButton* button = test::ToolButtonOf(*Window, action);
+        ASSERT_NE(button, nullptr) << ACommand;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::qWait(30);
+    };
+    const QString marks[] = {QStringLiteral("q"), QStringLiteral("c")};
+    const std::vector<test::TLayoutCheck> checks = {
+        {test::lcCentred, "Typedcentre"}, {test::lcRight, "Typedright"}, {test::lcCentred, "Typedlist"}};
+    test::TShownSpans edited[2];
+    QStringList words[2];
+    for (int i = 0; i < 2; ++i) {
+        TZELdit* cell = Cell(i);
+        ASSERT_NE(cell, nullptr);
+        QTest::mouseClick(cell->viewport(), Qt::LeftButton, {}, QPoint(8, 8));
+        QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(cell, Qt::Key_Delete);
+        words[i] = QStringList{QStringLiteral("Typedcentre"), QStringLiteral("Typedright"), QStringLiteral("Typedlist")};
+        for (QString& word : words[i])
+            word += marks[i];
+        QTest::keyClicks(cell, words[i][0]);
+        ASSERT_NO_FATAL_FAILURE(click("acFormattingAlignCenter"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), words[i][1]);
+        ASSERT_NO_FATAL_FAILURE(click("acFormattingAlignRight"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_NO_FATAL_FAILURE(click("acFormattingMarkedList"));
+        QTest::keyClicks(QApplication::focusWidget(), words[i][2]);
+        ASSERT_NO_FATAL_FAILURE(click("acFormattingAlignCenter"));
+        ASSERT_EQ(QApplication::focusWidget(), cell);
+        edited[i] = test::ShownSpans(*cell->document(), words[i], cell->logicalDpiY());
+    }
+    const QString pdf = Dir.filePath(QStringLiteral("typed.pdf"));
+    ASSERT_NO_FATAL_FAILURE(PrintByKeys(pdf));
+    const QList<test::TPdfWord> printed = test::PdfWords(pdf);
+    const auto rooms = test::PrintRooms(pdf, printed, kHeading);
+    ASSERT_TRUE(rooms.has_value());
+    EXPECT_TRUE(test::PrintedAsEdited(printed, words[0], checks, marks[0], edited[0], rooms->first)) << "the question";
+    EXPECT_TRUE(test::PrintedAsEdited(printed, words[1], checks, marks[1], edited[1], rooms->second)) << "the choice";
 }
 
 }  // namespace zel::pasted_web_text_print_test

@@ -244,6 +244,15 @@ QByteArray WindowExamFile(const TWindowExamPlan& APlan) {
             texts.Clear();
             AppendBlocks(*question, texts, blocks);
         }
+        if (auto* choice = dynamic_cast<TMultipleChoiceQuestion*>(question.get()); choice && !plan.ChoiceHtml.isEmpty()) {
+            QTextDocument page;
+            page.setHtml(plan.ChoiceHtml);
+            // The question text, then the choices.
+            QList<QByteArray> blocks = ReadAllBlocks(*choice, choice->QuestionData());
+            blocks[1] = RichDocumentFromQt(page, doc.Style()).SaveToBytes();
+            choice->QuestionData().Clear();
+            AppendBlocks(*choice, choice->QuestionData(), blocks);
+        }
         if (!plan.CorrectAnswer.isEmpty())
             question->CorrectAnswerData().SetBytes(plan.CorrectAnswer);
         if (auto* image = dynamic_cast<TImageQuestion*>(question.get());

@@ -46,6 +46,8 @@ struct TWindowQuestion {
     // of the kind's short one (its styles added to the file's sheet); none
     // when empty.
     QString Html = {};
+    // The same for the first choice of a multiple-choice question.
+    QString ChoiceHtml = {};
 };
 
 struct TWindowExamPlan {

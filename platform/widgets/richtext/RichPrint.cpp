@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextTable>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/richtext/RichPageRow.h"
 #include "platform/widgets/richtext/RichTextConvert.h"
 
 namespace zel {
@@ -69,6 +71,117 @@ qreal VerticalMarginScale(QPrinter& APrinter) {
     probe.setPageSize(QSizeF(kProbe, 100 * kProbe));
     const qreal top = probe.documentLayout()->blockBoundingRect(probe.lastBlock()).top();
     return top > 0 ? top / kProbe : 1;
+}
+
+bool IsPageRow(const QTextFrame* AFrame) {
+    const auto* table = qobject_cast<const QTextTable*>(AFrame);
+    return table && table->format().property(rfpTag).toString() == RichPageRowTag;
+}
+
+// Qt lays a table out in a cell as wide as the cell, whatever width the
+// table has of its own, but in a page at its width: a share of the page,
+// or pixels. The cells of a page row are pages, so a table in one gets its
+// width there as in the editor's page: what it leaves of the cell goes to
+// its margins on the side its alignment leaves free. One wider than its
+// cell fills it. Answers whether a table changed.
+bool SizeTablesInPageRows(QTextDocument& ADocument) {
+    QAbstractTextDocumentLayout* layout = ADocument.documentLayout();
+    const QPaintDevice* device = layout->paintDevice();
+    // The layout scales pixels for the device so.
+    const qreal scale = device ? device->logicalDpiY() / 96.0 : 1;
+    bool changed = false;
+    for (QTextFrame* row : ADocument.rootFrame()->childFrames()) {
+        if (!IsPageRow(row))
+            continue;
+        for (QTextFrame* child : row->childFrames()) {
+            auto* table = qobject_cast<QTextTable*>(child);
+            if (!table)
+                continue;
+            QTextTableFormat format = table->format();
+            const QTextLength length = format.width();
+            const qreal has = layout->frameBoundingRect(table).width();
+            qreal wants = has;
+            if (length.type() == QTextLength::FixedLength)
+                wants = length.rawValue() * scale;
+            else if (length.type() == QTextLength::PercentageLength)
+                wants = has * length.rawValue() / 100;
+            if (has - wants <= 0.5)
+                continue;
+            // A table's margins are pixels too.
+            const qreal spare = (has - wants) / scale;
+            switch (format.alignment() & Qt::AlignHorizontal_Mask) {
+            case Qt::AlignRight:
+                format.setLeftMargin(format.leftMargin() + spare);
+                break;
+            case Qt::AlignHCenter:
+                format.setLeftMargin(format.leftMargin() + spare / 2);
+                format.setRightMargin(format.rightMargin() + spare / 2);
+                break;
+            default:
+                format.setRightMargin(format.rightMargin() + spare);
+                break;
+            }
+            table->setFormat(format);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+// A table wider than the column is printed whole, fitted to the column: its
+// width and its columns of pixels become shares of it, so its columns
+// shrink as those of a table of a share of the width do and its words wrap
+// at their ends where they can. Outer tables first: a table inside one that
+// was fitted is looked at again once that is laid out anew. Answers whether
+// a table changed.
+bool FitTablesToColumn(QTextFrame* AFrame, QAbstractTextDocumentLayout& ALayout, qreal AWidth, int ADepth = 0) {
+    bool changed = false;
+    for (QTextFrame* child : AFrame->childFrames()) {
+        auto* table = qobject_cast<QTextTable*>(child);
+        // A page row spans the column already: what is wider is inside it.
+        if (table && !IsPageRow(table) && ALayout.frameBoundingRect(table).right() > AWidth + 0.5) {
+            QTextTableFormat format = table->format();
+            bool fitted = false;
+            if (format.width().type() != QTextLength::PercentageLength) {
+                format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+                fitted = true;
+            }
+            QList<QTextLength> columns = format.columnWidthConstraints();
+            qreal pixels = 0;
+            for (const QTextLength& column : columns)
+                if (column.type() == QTextLength::FixedLength)
+                    pixels += column.rawValue();
+            if (pixels > 0) {
+                for (QTextLength& column : columns)
+                    if (column.type() == QTextLength::FixedLength)
+                        column = QTextLength(QTextLength::PercentageLength, column.rawValue() * 100 / pixels);
+                format.setColumnWidthConstraints(columns);
+                fitted = true;
+            }
+            if (fitted) {
+                table->setFormat(format);
+                changed = true;
+                continue;
+            }
+        }
+        if (ADepth < 16)
+            changed = FitTablesToColumn(child, ALayout, AWidth, ADepth + 1) || changed;
+    }
+    return changed;
+}
+
+// Lays a part out on its pages with its tables at their widths (see
+// SizeTablesInPageRows and FitTablesToColumn): a few layouts, whatever the
+// number and depth of its tables.
+void LayOutTables(QTextDocument& ABody, qreal AWidth) {
+    QAbstractTextDocumentLayout& layout = *ABody.documentLayout();
+    layout.documentSize();
+    if (ABody.rootFrame()->childFrames().isEmpty())
+        return;
+    if (SizeTablesInPageRows(ABody))
+        layout.documentSize();
+    for (int round = 0; round < 3 && FitTablesToColumn(ABody.rootFrame(), layout, AWidth); ++round)
+        layout.documentSize();
 }
 
 // AMarginScale: VerticalMarginScale of the printer.
@@ -412,7 +525,7 @@ int TRichPrinter::FormatPages(QPrinter& APrinter) {
             opening.setBlockFormat(format);
         }
         body->setPageSize(QSizeF(width, height));
-        body->documentLayout()->documentSize();
+        LayOutTables(*body, width);
         if (const std::vector<int> breaks = BreakBeforeWrappedObjects(*body); !breaks.empty()) {
             ShiftRichQtMap(map, breaks);
             body->documentLayout()->documentSize();
