@@ -3,10 +3,11 @@
 // stand as far apart as the cell shows them, and its lists keep their kinds,
 // levels and indents, each marker as large as its text and on its line. A
 // table pasted into a new, empty list item stands out of the list in the
-// editor, shown again, in the Preview and in print. Centred and right-aligned lines, typed or pasted, and tables of a width
-// print where the editor's page puts them, in the question and in a choice,
-// whose text takes the column right of its letter as the editor's page; a
-// table wider than the column prints whole inside it.
+// editor, shown again, in the Preview and in print. Centred and
+// right-aligned lines, typed or pasted, and tables of a width print where
+// the editor's page puts them, in the question and in a choice, whose text
+// takes the column right of its letter as the editor's page; a table wider
+// than the column prints whole inside it.
 
 #include "DesignerWindowTestSupport.h"
 
