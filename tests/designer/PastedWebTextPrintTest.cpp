@@ -246,6 +246,8 @@ TEST_F(PastedWebTextPrintTest, ATablePastedIntoANewListItemStandsOutOfTheList) {
     EXPECT_EQ(words.count(QStringLiteral("1.")), 1) << words.join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(words.join(QLatin1Char(' ')).contains(QStringLiteral("2."))) << words.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(words.count(QStringLiteral("Router")), 2) << words.join(QLatin1Char(' ')).toStdString();
+}
+
 // The question's number heads the print at the column's left.
 const QString kHeading = QStringLiteral("QUESTION");
 
