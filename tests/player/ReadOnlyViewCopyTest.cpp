@@ -2,10 +2,12 @@
 // description, a question with its choice rows and a picture) and copied
 // with Ctrl+C: every form on the clipboard reads as other programs read it,
 // no stand-in character for a row's box or a picture, no picture named by
-// an address only this run knows; the picture travels in the RTF.
+// an address only this run knows; the picture travels in the RTF and in
+// our own format, which leaves the boxes to answer with out.
 
 #include "PlayerTestSupport.h"
 
+#include "platform/richtext/RVStyle.h"
 #include "platform/widgets/richtext/RichView.h"
 #include "player/ExamFormUnit.h"
 #include "support/WheelTurns.h"
@@ -68,6 +70,22 @@ QStringList CopyFaults(TRichView& AView, const QStringList& AWords) {
             faults << QStringLiteral("the text lacks ") + word;
     if (!data->data(QStringLiteral("text/rtf")).contains("\\pict"))
         faults << QStringLiteral("the RTF holds no picture");
+    // Pasted into the designer, the copy brings the text and the picture,
+    // not the boxes the candidate answers with.
+    TRVStyle style = MakeStyleMain();
+    TRichDocument document;
+    if (!ReadPastedDocument(*data, style, document))
+        faults << QStringLiteral("our own format does not read");
+    int pictures = 0;
+    document.ForEachItem([&](TRichDocument& ADocument, int AItemNo) {
+        const TRichItemKind kind = ADocument.Items[AItemNo].Kind;
+        pictures += kind == rikPicture;
+        if (kind == rikControl)
+            faults << QStringLiteral("a box to answer with in our own format");
+        return true;
+    });
+    if (pictures != 1)
+        faults << QStringLiteral("%1 pictures in our own format").arg(pictures);
     return faults;
 }
 

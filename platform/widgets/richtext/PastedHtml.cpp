@@ -1,6 +1,7 @@
 #include "platform/widgets/richtext/PastedHtml.h"
 
 #include <QList>
+#include <QSet>
 #include <QStringView>
 
 #include <algorithm>
@@ -118,7 +119,7 @@ private:
 };
 
 bool IsVoid(const QString& AName) {
-    static const QStringList names = {
+    static const QSet<QString> names = {
         QStringLiteral("area"),  QStringLiteral("base"),   QStringLiteral("br"),   QStringLiteral("col"),
         QStringLiteral("embed"), QStringLiteral("hr"),     QStringLiteral("img"),  QStringLiteral("input"),
         QStringLiteral("link"),  QStringLiteral("meta"),   QStringLiteral("param"), QStringLiteral("source"),
@@ -128,7 +129,7 @@ bool IsVoid(const QString& AName) {
 
 // Elements that stand within a line of text.
 bool IsInline(const QString& AName) {
-    static const QStringList names = {
+    static const QSet<QString> names = {
         QStringLiteral("a"),    QStringLiteral("abbr"),  QStringLiteral("b"),      QStringLiteral("bdi"),
         QStringLiteral("bdo"),  QStringLiteral("big"),   QStringLiteral("br"),     QStringLiteral("cite"),
         QStringLiteral("code"), QStringLiteral("del"),   QStringLiteral("dfn"),    QStringLiteral("em"),
@@ -145,7 +146,7 @@ bool IsInline(const QString& AName) {
 // know: it runs their text into the text around them, so they are read as
 // divisions.
 bool IsUnknownBlock(const QString& AName) {
-    static const QStringList names = {
+    static const QSet<QString> names = {
         QStringLiteral("address"), QStringLiteral("article"),    QStringLiteral("aside"),
         QStringLiteral("details"), QStringLiteral("fieldset"),   QStringLiteral("figcaption"),
         QStringLiteral("figure"),  QStringLiteral("footer"),     QStringLiteral("form"),
@@ -156,6 +157,14 @@ bool IsUnknownBlock(const QString& AName) {
 }
 
 bool IsList(const QString& AName) { return AName == u"ul" || AName == u"ol"; }
+
+// Elements that show nothing and leave the lines as they are.
+bool IsUnshown(const QString& AName) {
+    static const QSet<QString> names = {QStringLiteral("script"), QStringLiteral("style"), QStringLiteral("title"),
+                                        QStringLiteral("meta"),   QStringLiteral("link"),  QStringLiteral("base"),
+                                        QStringLiteral("noscript")};
+    return names.contains(AName);
+}
 
 const QString kStartMark = QStringLiteral("<!--StartFragment-->");
 
@@ -264,6 +273,8 @@ QString WithBareTextOnItsLine(const QString& AHtml) {
         case TPiece::Other:
             break;
         case TPiece::Open:
+            if (IsUnshown(piece.Name))
+                break;
             if (IsInline(piece.Name)) {
                 if (afterDivision && !inRun)
                     startRun(piece.Start);
@@ -275,6 +286,8 @@ QString WithBareTextOnItsLine(const QString& AHtml) {
             afterDivision = false;
             break;
         case TPiece::Close:
+            if (IsUnshown(piece.Name))
+                break;
             if (IsInline(piece.Name)) {
                 if (inRun && depth > 0)
                     --depth;
