@@ -347,10 +347,10 @@ void TZELdit::dropEvent(QDropEvent* AEvent) {
         AEvent->ignore();
         return;
     }
-    // Another program's drop: the author goes on typing here, as after a
-    // drop from this window; the desktop leaves the keys where the drag
-    // came from.
-    if (!AEvent->source() && focusPolicy() != Qt::NoFocus && !isReadOnly()) {
+    // The author goes on typing here, also after a drop from another
+    // window or program: the desktop leaves the keys where the drag came
+    // from.
+    if (!fromHere && focusPolicy() != Qt::NoFocus && !isReadOnly()) {
         if (QWidget* top = window(); !top->isActiveWindow())
             top->activateWindow();
         setFocus(Qt::MouseFocusReason);

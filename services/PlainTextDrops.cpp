@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace zel {
 
@@ -180,6 +181,65 @@ bool HtmlTagsMarkWords(QStringView AHtml) {
         }
     }
     return false;
+}
+
+// Whether a web page shows any text: a scan for a letter outside its tags,
+// its head, style sheets and scripts, not a parse of it.
+bool HtmlShowsText(QStringView AHtml) {
+    const qsizetype size = AHtml.size();
+    qsizetype at = 0;
+    while (at < size) {
+        const QChar c = AHtml.at(at);
+        if (c == u'<') {
+            const QStringView rest = AHtml.mid(at);
+            // What stands in a comment, the head, a style sheet or a script
+            // is not shown.
+            for (const auto& [open, close] : {std::pair{u"<!--", u"-->"}, std::pair{u"<head", u"</head"},
+                                              std::pair{u"<style", u"</style"}, std::pair{u"<script", u"</script"}}) {
+                const QStringView start(open);
+                // A tag of that name alone, not one that begins with it.
+                if (!rest.startsWith(start, Qt::CaseInsensitive) ||
+                    (start.at(1) != u'!' && rest.size() > start.size() && IsHtmlNameChar(rest.at(start.size()))))
+                    continue;
+                const qsizetype end = AHtml.indexOf(QStringView(close), at + 1, Qt::CaseInsensitive);
+                if (end < 0)
+                    return false;
+                at = end;
+                break;
+            }
+            const qsizetype end = AHtml.indexOf(u'>', at + 1);
+            if (end < 0)
+                return false;
+            at = end + 1;
+            continue;
+        }
+        if (c == u'&') {
+            const QStringView rest = AHtml.mid(at);
+            if (rest.startsWith(u"&nbsp;", Qt::CaseInsensitive) || rest.startsWith(u"&#160;") ||
+                rest.startsWith(u"&#xa0;", Qt::CaseInsensitive)) {
+                at += 6;
+                continue;
+            }
+            return true;
+        }
+        if (!c.isSpace())
+            return true;
+        ++at;
+    }
+    return false;
+}
+
+// A web page that comes without plain text and that a plain field would
+// read for its text, too long to read while a drag moves: its text is read
+// at the drop, and a move of it is a copy.
+bool IsLongPageAlone(const QMimeData& AData) {
+    if (AData.hasText() || !AData.hasHtml())
+        return false;
+    const bool richFirst = !HtmlComesFirst(AData) &&
+                           (AData.hasFormat(QString::fromLatin1(kRichDocumentMimeType)) ||
+                            AData.hasFormat(QStringLiteral("text/rtf")) ||
+                            AData.hasFormat(QStringLiteral("application/rtf")));
+    return !richFirst && AData.html().size() > kHtmlReadMaxChars;
 }
 
 bool HtmlHoldsMoreThanText(const QString& AHtml) {
@@ -522,6 +582,25 @@ QString TPlainFieldDrops::Kept(const QString& AText) const {
     return FShape ? FShape(line) : line;
 }
 
+bool TPlainFieldDrops::DragIsLongPage(const QDropEvent* AEvent) {
+    if (!FDragLongPage) {
+        const QMimeData* data = AEvent->mimeData();
+        FDragLongPage = data && IsLongPageAlone(*data);
+    }
+    return *FDragLongPage;
+}
+
+bool TPlainFieldDrops::DragBringsText(const QDropEvent* AEvent) {
+    if (!AEvent->mimeData())
+        return false;
+    if (DragIsLongPage(AEvent)) {
+        if (!FDragShowsText)
+            FDragShowsText = HtmlShowsText(AEvent->mimeData()->html());
+        return *FDragShowsText;
+    }
+    return BringsText(DragText(AEvent, false));
+}
+
 bool TPlainFieldDrops::DragTakesOnlyPart(const QDropEvent* AEvent) {
     if (!FDragPart) {
         const QMimeData* data = AEvent->mimeData();
@@ -541,6 +620,8 @@ QString TPlainFieldDrops::DragText(const QDropEvent* AEvent, bool AOneLine) {
 void TPlainFieldDrops::ForgetDrag() {
     FDragPart.reset();
     FDragText.reset();
+    FDragLongPage.reset();
+    FDragShowsText.reset();
 }
 
 void TPlainFieldDrops::ShowDropPlace(QWidget& AReceiver, QDropEvent& AEvent) {
@@ -625,7 +706,7 @@ bool TPlainFieldDrops::LineEditEvent(QLineEdit& AEdit, QEvent& AEvent) {
         return false;
     if (type == QEvent::DragEnter)
         ForgetDrag();
-    if (!event.mimeData() || !BringsText(DragText(&event, false))) {
+    if (!DragBringsText(&event)) {
         // Nothing to take: the drag shows it cannot be dropped here.
         Refuse(event);
         return true;
@@ -634,12 +715,11 @@ bool TPlainFieldDrops::LineEditEvent(QLineEdit& AEdit, QEvent& AEvent) {
         DropIntoLine(AEdit, event);
         return true;
     }
-    const QString text = DragText(&event, true);
     // The edit shows where the text would go; the other program reads the
     // answer to the drag's last move for what a drop would do.
     ShowDropPlace(AEdit, event);
     if (event.isAccepted() && event.dropAction() == Qt::MoveAction &&
-        (DragTakesOnlyPart(&event) || !HasRoomFor(AEdit, text)))
+        (DragIsLongPage(&event) || DragTakesOnlyPart(&event) || !HasRoomFor(AEdit, DragText(&event, true))))
         AnswerAsCopy(event);
     return true;
 }
@@ -651,7 +731,8 @@ void TPlainFieldDrops::DropIntoLine(QLineEdit& AEdit, QDropEvent& AEvent) {
     // out, or the end of a text longer than the room left, stays where it
     // was.
     Qt::DropAction action = AEvent.dropAction();
-    const bool part = action == Qt::MoveAction && (DragTakesOnlyPart(&AEvent) || !HasRoomFor(AEdit, text));
+    const bool part = action == Qt::MoveAction &&
+                      (DragIsLongPage(&AEvent) || DragTakesOnlyPart(&AEvent) || !HasRoomFor(AEdit, text));
     ForgetDrag();
     // The edit's own drop caret goes, whatever comes of the drop.
     QDragLeaveEvent leave;
@@ -741,7 +822,7 @@ bool TPlainFieldDrops::TextBoxEvent(QPlainTextEdit& AEdit, QWidget& AViewport, Q
         return false;
     if (type == QEvent::DragEnter)
         ForgetDrag();
-    if (!event.mimeData() || !BringsText(DragText(&event, false)) || RoomIn(AEdit, false) == 0) {
+    if (!DragBringsText(&event) || RoomIn(AEdit, false) == 0) {
         Refuse(event);
         return true;
     }
@@ -751,7 +832,8 @@ bool TPlainFieldDrops::TextBoxEvent(QPlainTextEdit& AEdit, QWidget& AViewport, Q
     }
     ShowDropPlace(AViewport, event);
     if (event.isAccepted() && event.dropAction() == Qt::MoveAction &&
-        (DragTakesOnlyPart(&event) || DragText(&event, FBoxOneLine && &AEdit == FBox).size() > RoomIn(AEdit, false)))
+        (DragIsLongPage(&event) || DragTakesOnlyPart(&event) ||
+         DragText(&event, FBoxOneLine && &AEdit == FBox).size() > RoomIn(AEdit, false)))
         AnswerAsCopy(event);
     return true;
 }
@@ -760,8 +842,8 @@ void TPlainFieldDrops::DropIntoTextBox(QPlainTextEdit& AEdit, QWidget& AViewport
     const QString whole = DragText(&AEvent, FBoxOneLine && &AEdit == FBox);
     // A limit cuts what comes in; the source keeps what was cut.
     const QString text = whole.left(RoomIn(AEdit, false));
-    const bool part =
-        AEvent.dropAction() == Qt::MoveAction && (DragTakesOnlyPart(&AEvent) || text.size() < whole.size());
+    const bool part = AEvent.dropAction() == Qt::MoveAction &&
+                      (DragIsLongPage(&AEvent) || DragTakesOnlyPart(&AEvent) || text.size() < whole.size());
     ForgetDrag();
     // The box's own drop caret goes, whatever comes of the drop.
     QDragLeaveEvent leave;

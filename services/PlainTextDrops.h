@@ -114,6 +114,11 @@ private:
     bool DragTakesOnlyPart(const QDropEvent* AEvent);
     // What a field takes of the drag's data, read once as well.
     QString DragText(const QDropEvent* AEvent, bool AOneLine);
+    // A long web page without plain text: scanned, not read, as the drag
+    // moves; read at the drop, and a move of it is a copy.
+    bool DragIsLongPage(const QDropEvent* AEvent);
+    // Whether the drag brings text a field takes.
+    bool DragBringsText(const QDropEvent* AEvent);
     void ForgetDrag();
     // Lets the field show where the text would go, as for data with text.
     void ShowDropPlace(QWidget& AReceiver, QDropEvent& AEvent);
@@ -136,6 +141,8 @@ private:
     bool FForwarding = false;
     std::optional<bool> FDragPart;
     std::optional<QString> FDragText;
+    std::optional<bool> FDragLongPage;
+    std::optional<bool> FDragShowsText;
 };
 
 }  // namespace zel

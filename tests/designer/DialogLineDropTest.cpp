@@ -98,8 +98,9 @@ const char* const kOtherFieldVariable = "ZEL_TEST_OTHER_FIELD";
 const char* const kOtherDropVariable = "ZEL_TEST_OTHER_DROP";
 const char* const kOtherDataVariable = "ZEL_TEST_OTHER_DATA";
 
-// About 1 MB of web page, a long table of words, beside its plain text.
-QMimeData* LongTable() {
+// About 1 MB of web page, a long table of words, beside its plain text or
+// alone.
+QMimeData* LongTable(bool APlainText = true) {
     QString html = QStringLiteral("<table border=\"1\">");
     QString text;
     for (int row = 0; html.size() < 1000 * 1000; ++row) {
@@ -108,7 +109,8 @@ QMimeData* LongTable() {
     }
     auto* data = new QMimeData;
     data->setHtml(html + QStringLiteral("</table>"));
-    data->setText(text);
+    if (APlainText)
+        data->setText(text);
     return data;
 }
 
@@ -121,15 +123,15 @@ QString Words300() {
 }
 
 // Another program's field whose selection the user drags: the long table
-// or the 300 characters.
+// ("table"), its web page alone ("page") or the 300 characters.
 class TOtherProgramField : public QTextEdit {
 public:
-    bool Table = true;
+    QString Data;
 
 protected:
     QMimeData* createMimeDataFromSelection() const override {
-        if (Table)
-            return LongTable();
+        if (Data != QLatin1String("words"))
+            return LongTable(Data == QLatin1String("table"));
         auto* data = new QMimeData;
         data->setText(Words300());
         return data;
@@ -138,11 +140,12 @@ protected:
 
 // Another program moves what its field holds onto a plain field of the
 // designer and lets go at once, the field answering through the window
-// system: a long table (about 1 MB of web page) onto the Find line, which
-// answers without holding its window, so the quick drop is taken as a held
-// one is, as a copy: the line takes the words, the other program keeps its
-// table; 300 characters onto the node dialog's Text box, which holds 250:
-// it takes the first 250 as a copy, the other program keeps all 300.
+// system: a long table (about 1 MB of web page, with its plain text or
+// without) onto the Find line, which answers without holding its window,
+// so the quick drop is taken as a held one is, as a copy: the line takes
+// the words, the other program keeps its table; 300 characters onto the
+// node dialog's Text box, which holds 250: it takes the first 250 as a
+// copy, the other program keeps all 300.
 TEST_F(DialogLineDropTest, AnotherProgramKeepsWhatItMovesOntoAFieldThatTakesLess) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
@@ -161,7 +164,7 @@ TEST_F(DialogLineDropTest, AnotherProgramKeepsWhatItMovesOntoAFieldThatTakesLess
     ASSERT_NO_FATAL_FAILURE(test::ClickQuestionOfFirstExam(*Window));
     QTest::qWait(50);
     // The other program: its field and the point where it lets go.
-    const auto moveFromOtherProgram = [&](bool ATable, QWidget* ATarget, QRect AClear) {
+    const auto moveFromOtherProgram = [&](const QString& AData, QWidget* ATarget, QRect AClear) {
         const QPoint drop = ATarget->mapToGlobal(QPoint(ATarget->width() / 2, ATarget->height() / 2));
         const QRect otherWindow(AClear.left() + 20, AClear.bottom() + 30, 420, 160);
         EXPECT_TRUE(Window->screen()->geometry().contains(otherWindow)) << "no room for the other program's window";
@@ -173,21 +176,24 @@ TEST_F(DialogLineDropTest, AnotherProgramKeepsWhatItMovesOntoAFieldThatTakesLess
                                                             .arg(otherWindow.width())
                                                             .arg(otherWindow.height())},
              {QString::fromLatin1(kOtherDropVariable), QStringLiteral("%1,%2").arg(drop.x()).arg(drop.y())},
-             {QString::fromLatin1(kOtherDataVariable), ATable ? QStringLiteral("table") : QStringLiteral("words")}});
+             {QString::fromLatin1(kOtherDataVariable), AData}});
         for (const QString& line : output.split(QLatin1Char('\n')))
             if (line.startsWith(QStringLiteral("FIELD KEPT ")))
                 return line.mid(11);
         return output;
     };
-    {
-        SCOPED_TRACE("long table onto the Find line");
+    for (const QString& data : {QStringLiteral("table"), QStringLiteral("page")}) {
+        SCOPED_TRACE(("long " + data + " onto the Find line").toStdString());
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
         QTest::qWait(50);
         auto* find = Window->findChild<TFindDialogForm*>(QStringLiteral("FindDialogForm"));
         ASSERT_NE(find, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(find));
         QLineEdit* line = find->FindTextEdit();
-        EXPECT_EQ(moveFromOtherProgram(true, line, Window->frameGeometry().united(find->frameGeometry())),
+        test::EmptyField(line);
+        EXPECT_EQ(moveFromOtherProgram(data, line, Window->frameGeometry().united(find->frameGeometry())),
                   QStringLiteral("whole"));
         EXPECT_TRUE(line->text().startsWith(QStringLiteral("row0 first second 0 row1 first")))
             << line->text().left(80).toStdString();
@@ -199,7 +205,8 @@ TEST_F(DialogLineDropTest, AnotherProgramKeepsWhatItMovesOntoAFieldThatTakesLess
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         QPlainTextEdit* box = form.TextEdit();
-        EXPECT_EQ(moveFromOtherProgram(false, box->viewport(), Window->frameGeometry().united(form.frameGeometry())),
+        EXPECT_EQ(moveFromOtherProgram(QStringLiteral("words"), box->viewport(),
+                                       Window->frameGeometry().united(form.frameGeometry())),
                   QStringLiteral("whole"));
         EXPECT_EQ(box->toPlainText(), Words300().left(TAddNodeForm::kMaxTextLength));
         form.close();
@@ -213,7 +220,7 @@ TEST(DialogLineDropOtherProgram, MovesItsSelection) {
     if (field.size() != 4 || drop.size() != 2)
         GTEST_SKIP() << "run by AnotherProgramKeepsWhatItMovesOntoAFieldThatTakesLess";
     TOtherProgramField edit;
-    edit.Table = qEnvironmentVariable(kOtherDataVariable) == QLatin1String("table");
+    edit.Data = qEnvironmentVariable(kOtherDataVariable);
     edit.setPlainText(QStringLiteral("What the field holds"));
     const QString before = edit.toPlainText();
     edit.setGeometry(field[0].toInt(), field[1].toInt(), field[2].toInt(), field[3].toInt());

@@ -1,4 +1,5 @@
 #include "support/PlainFieldData.h"
+#include "support/LoadProofTime.h"
 #include "support/TextDrags.h"
 #include "support/WheelTurns.h"
 
@@ -182,15 +183,22 @@ bool PasteByContextMenu(QWidget* ASurface, const QPoint& AAt) {
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
     });
     watch.start();
+    // A press right after the last one would be a double click.
+    WaitPastDoubleClick();
     // The menu opens on the right button's press, as on a desktop.
     SendPointer(QEvent::MouseButtonPress, ASurface, AAt, Qt::RightButton, Qt::RightButton);
     SendPointer(QEvent::MouseButtonRelease, ASurface, AAt, Qt::NoButton, Qt::RightButton);
     QElapsedTimer clock;
     clock.start();
-    while (!opened && clock.elapsed() < 5000)
+    while ((!opened || QApplication::activePopupWidget()) && clock.elapsed() < 10000)
         QTest::qWait(20);
-    QTest::qWait(20);
     EXPECT_TRUE(opened) << "the field's menu";
+    // A desktop leaves the window the menu closed over active; Qt's
+    // offscreen platform may leave none.
+    if (QWidget* window = ASurface->window(); !window->isActiveWindow()) {
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    }
     return chosen;
 }
 
