@@ -18,6 +18,7 @@
 #include "support/TextDrags.h"
 #include "support/WheelTurns.h"
 #include "views/FillInTheBlankViewFrameUnit.h"
+#include "views/controls/RectButtons.h"
 
 #include <QApplication>
 #include <QLineEdit>
