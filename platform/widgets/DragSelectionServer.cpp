@@ -171,8 +171,7 @@ private:
     void LetReleaseGo();
     void TakeMovedText(TDragRecord& ARecord);
     // What Qt's drag source gives for the format ATarget of AData: the same
-    // bytes, for the formats that can be large; false for the rest, which
-    // Qt answers itself.
+    // bytes; false for a format Qt makes otherwise, which Qt answers itself.
     bool DataFor(const QMimeData* AData, xcb_atom_t ATarget, QByteArray& ABytes);
     void Serve(const xcb_selection_request_event_t& ARequest, xcb_atom_t AProperty, const QByteArray& AData);
     void StartTransfer(const xcb_selection_request_event_t& ARequest, xcb_atom_t AProperty, const QByteArray& AData);
@@ -311,10 +310,10 @@ void TDragSelectionServer::NoteTime(const xcb_generic_event_t& AEvent) {
         break;
     case XCB_GE_GENERIC: {
         // Every event of the input extension has its time after its type
-        // and device.
+        // and device, past the header's length.
         const auto* bytes = reinterpret_cast<const quint8*>(&AEvent);
         if (FInputOpcode != 0 && bytes[1] == FInputOpcode)
-            std::memcpy(&time, bytes + 10, sizeof(time));
+            std::memcpy(&time, bytes + 12, sizeof(time));
         break;
     }
     default:
@@ -492,6 +491,14 @@ bool TDragSelectionServer::OnClientMessage(xcb_client_message_event_t& AEvent) {
         if (drag && !drag->Ended && drag->Drag) {
             drag->Target = AEvent.data.data32[0];
             drag->TargetMoves = (AEvent.data.data32[1] & 1) && AEvent.data.data32[4] == FXdndActionMove;
+            // A window that answers a new drag is done with the drops before
+            // it, or is another program's that took over a window number of
+            // one that ended: those drops say nothing more, and keep their text.
+            for (const std::shared_ptr<TDragRecord>& earlier : FDrags)
+                if (earlier.get() != drag && earlier->AwaitsFinish && earlier->Target == drag->Target) {
+                    earlier->AwaitsFinish = false;
+                    earlier->Taken = QTextCursor();
+                }
         }
         return false;
     }
@@ -500,11 +507,14 @@ bool TDragSelectionServer::OnClientMessage(xcb_client_message_event_t& AEvent) {
         // window awaiting it, as Qt takes it.
         const xcb_window_t target = AEvent.data.data32[0];
         for (const std::shared_ptr<TDragRecord>& drag : FDrags) {
+            if (drag->AwaitsFinish && drag->Dropped.elapsed() >= kMoveAnswerMs) {
+                drag->AwaitsFinish = false;
+                drag->Taken = QTextCursor();
+            }
             if (!drag->AwaitsFinish || drag->Target != target)
                 continue;
             drag->AwaitsFinish = false;
-            const bool moved = (AEvent.data.data32[1] & 1) && AEvent.data.data32[2] == FXdndActionMove;
-            if (moved && drag->Dropped.elapsed() < kMoveAnswerMs)
+            if ((AEvent.data.data32[1] & 1) && AEvent.data.data32[2] == FXdndActionMove)
                 TakeMovedText(*drag);
             drag->Taken = QTextCursor();
             break;

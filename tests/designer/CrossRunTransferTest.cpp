@@ -51,7 +51,7 @@ namespace zel::cross_run_test {
 const char* const kRoleVariable = "ZEL_TEST_OTHER_RUN_ROLE";
 const char* const kWindowVariable = "ZEL_TEST_OTHER_RUN_WINDOW";
 const char* const kDropVariable = "ZEL_TEST_OTHER_RUN_DROP";
-const char* const kReadDelayVariable = "ZEL_TEST_READER_DELAY";
+const char* const kReadAfterVariable = "ZEL_TEST_READER_AFTER";
 
 // A GIF of two 1x1 frames, red then blue, that loops: each frame's pixel is
 // one code between the clear and the end code, packed by hand.
@@ -508,12 +508,12 @@ QByteArray PngOfRtf(const QByteArray& ARtf) {
 }
 
 // Another program that takes a picture dropped on it as a word processor
-// does, in RTF: it reads only at the drop, after ADelay (a program busy
-// with something else), and answers the move it was offered only when
-// the picture came whole.
+// does, in RTF: it reads only at the drop, once the file AReadAfter shows
+// when one is given (a program busy with something else meanwhile), and
+// answers the move it was offered only when the picture came whole.
 class TPictureReader : public QWidget {
 public:
-    explicit TPictureReader(int ADelayMs) : FDelayMs(ADelayMs) { setAcceptDrops(true); }
+    explicit TPictureReader(const QString& AReadAfter) : FReadAfter(AReadAfter) { setAcceptDrops(true); }
     bool Dropped = false;
     QByteArray Arrived;
 
@@ -521,8 +521,10 @@ protected:
     void dragEnterEvent(QDragEnterEvent* AEvent) override { Answer(AEvent); }
     void dragMoveEvent(QDragMoveEvent* AEvent) override { Answer(AEvent); }
     void dropEvent(QDropEvent* AEvent) override {
-        if (FDelayMs > 0)
-            QThread::msleep(FDelayMs);
+        QElapsedTimer busy;
+        busy.start();
+        while (!FReadAfter.isEmpty() && !QFile::exists(FReadAfter) && busy.elapsed() < 60000)
+            QThread::msleep(20);
         Arrived = PngOfRtf(AEvent->mimeData()->data(QStringLiteral("text/rtf")));
         Dropped = true;
         if (PixelsOf(Arrived) != QLatin1String("none"))
@@ -532,18 +534,13 @@ protected:
     }
 
 private:
-    void Answer(QDragMoveEvent* AEvent) {
-        if (!AEvent->mimeData()->hasFormat(QStringLiteral("text/rtf")))
-            return AEvent->ignore();
-        AEvent->acceptProposedAction();
-        if (!FTold) {
-            FTold = true;
-            std::printf("ACCEPTS drag\n");
-            std::fflush(stdout);
-        }
+    static void Answer(QDragMoveEvent* AEvent) {
+        if (AEvent->mimeData()->hasFormat(QStringLiteral("text/rtf")))
+            AEvent->acceptProposedAction();
+        else
+            AEvent->ignore();
     }
-    int FDelayMs;
-    bool FTold = false;
+    QString FReadAfter;
 };
 
 // The reader of the tests below in a window at the place given: it says
@@ -553,7 +550,7 @@ TEST(CrossRunPictureReader, ReadsADrop) {
     const QStringList area = qEnvironmentVariable(kWindowVariable).split(QLatin1Char(','));
     if (qEnvironmentVariable(kRoleVariable) != QLatin1String("reader") || area.size() != 4)
         GTEST_SKIP() << "run by the tests of moves to another program";
-    TPictureReader reader(qEnvironmentVariableIntValue(kReadDelayVariable));
+    TPictureReader reader(qEnvironmentVariable(kReadAfterVariable));
     reader.setGeometry(area[0].toInt(), area[1].toInt(), area[2].toInt(), area[3].toInt());
     reader.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&reader));
@@ -622,14 +619,14 @@ std::optional<TReaderAt> ReaderAt(test::TAnotherProgram& AReader) {
     return TReaderAt{PointOf(line->section(QLatin1Char(' '), 0, 0)), line->section(QLatin1Char(' '), 1, 1).toLongLong()};
 }
 
-QList<QPair<QString, QString>> ReaderVariables(const QRect& AWindow, int ADelayMs) {
+QList<QPair<QString, QString>> ReaderVariables(const QRect& AWindow, const QString& AReadAfter = {}) {
     return {{QString::fromLatin1(kRoleVariable), QStringLiteral("reader")},
             {QString::fromLatin1(kWindowVariable), QStringLiteral("%1,%2,%3,%4")
                                                         .arg(AWindow.x())
                                                         .arg(AWindow.y())
                                                         .arg(AWindow.width())
                                                         .arg(AWindow.height())},
-            {QString::fromLatin1(kReadDelayVariable), QString::number(ADelayMs)}};
+            {QString::fromLatin1(kReadAfterVariable), AReadAfter}};
 }
 
 // What came to a reader: its size and pixels, or nothing.
@@ -640,9 +637,16 @@ QString ArrivedAt(const QString& AOutput) {
 
 class CrossRunMoveTest : public CrossRunTransferTest {
 protected:
+    // Whether the drag running shows the move cursor: the window under it
+    // answered that it takes the move.
+    static bool MoveAnswered() {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        return cursor && cursor->shape() == Qt::DragMoveCursor;
+    }
     // The cell clicked, all of it selected, and its picture pressed and
-    // dragged to ATo, released once AReady says the other program answers.
-    int DragPicture(TZELdit* ACell, const QPoint& ATo, const std::function<bool()>& AReady) {
+    // dragged to ATo, released once the other program takes the move and
+    // AReady, when given, says so too.
+    int DragPicture(TZELdit* ACell, const QPoint& ATo, const std::function<bool()>& AReady = {}) {
         Window->activateWindow();
         test::ClickAt(ACell->viewport(), QPoint(5, 5));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
@@ -652,7 +656,7 @@ protected:
         drag.First = test::TFirstMove::Right;
         drag.DropOnScreen = ATo;
         drag.HoldAtDropMs = 300;
-        drag.HoldUntil = AReady;
+        drag.HoldUntil = [AReady] { return MoveAnswered() && (!AReady || AReady()); };
         return test::DragText(drag).Drags;
     }
     // Waits (at most 20 s) until ACell holds nothing.
@@ -685,11 +689,11 @@ TEST_F(CrossRunMoveTest, AReaderThatEndsMidwayTakesNothingAndTheNextMoveArrivesW
 
     {
         test::TAnotherProgram reader(QStringLiteral("CrossRunPictureReader.ReadsADrop"),
-                                     ReaderVariables(QRect(1120, 20, 260, 200), 0));
+                                     ReaderVariables(QRect(1120, 20, 260, 200)));
         const std::optional<TReaderAt> at = ReaderAt(reader);
         ASSERT_TRUE(at);
         TEndAtFirstStep end(at->Pid);
-        EXPECT_EQ(DragPicture(Question, at->At, [&reader] { return reader.HasLine(QStringLiteral("ACCEPTS")); }), 1);
+        EXPECT_EQ(DragPicture(Question, at->At), 1);
         QElapsedTimer clock;
         clock.start();
         while (!end.Ended() && clock.elapsed() < 20000)
@@ -714,7 +718,7 @@ TEST_F(CrossRunMoveTest, AReaderThatEndsMidwayTakesNothingAndTheNextMoveArrivesW
     const QPoint explanation = PointOf(at->section(QLatin1Char(' '), 0, 0));
     ASSERT_FALSE(otherWindow.contains(Question->viewport()->mapToGlobal(QPoint(30, 30))));
     PassDisplayTime(Window.get());
-    EXPECT_EQ(DragPicture(Question, explanation, {}), 1);
+    EXPECT_EQ(DragPicture(Question, explanation), 1);
     const QString output = other.Finish(60000);
     QStringList arrived;
     for (const QString& line : output.split(QLatin1Char('\n')))
@@ -725,7 +729,7 @@ TEST_F(CrossRunMoveTest, AReaderThatEndsMidwayTakesNothingAndTheNextMoveArrivesW
 }
 
 // Two moves of pictures larger than the display's largest request, the
-// first read by a slow program while the second is dragged to another:
+// first read by a slow program while the second is held over another:
 // each program gets the picture of its own drag whole, and each picture
 // leaves its cell once its reader has it.
 TEST_F(CrossRunMoveTest, TwoLargeMovesReadAtOnceEachArriveWhole) {
@@ -751,17 +755,26 @@ TEST_F(CrossRunMoveTest, TwoLargeMovesReadAtOnceEachArriveWhole) {
     ASSERT_EQ(Describe(Explanation).size(), 1);
     ASSERT_TRUE(InView(Explanation));
 
+    const QString secondHeld = Dir.filePath(QStringLiteral("second-held"));
     test::TAnotherProgram slow(QStringLiteral("CrossRunPictureReader.ReadsADrop"),
-                               ReaderVariables(QRect(1120, 20, 260, 200), 1500));
+                               ReaderVariables(QRect(1120, 20, 260, 200), secondHeld));
     test::TAnotherProgram fast(QStringLiteral("CrossRunPictureReader.ReadsADrop"),
-                               ReaderVariables(QRect(1120, 300, 260, 200), 0));
+                               ReaderVariables(QRect(1120, 300, 260, 200)));
     const std::optional<TReaderAt> slowAt = ReaderAt(slow);
     const std::optional<TReaderAt> fastAt = ReaderAt(fast);
     ASSERT_TRUE(slowAt && fastAt);
 
-    EXPECT_EQ(DragPicture(Question, slowAt->At, [&slow] { return slow.HasLine(QStringLiteral("ACCEPTS")); }), 1);
+    EXPECT_EQ(DragPicture(Question, slowAt->At), 1);
     PassDisplayTime(Window.get());
-    EXPECT_EQ(DragPicture(Explanation, fastAt->At, [&fast] { return fast.HasLine(QStringLiteral("ACCEPTS")); }), 1);
+    // The second picture is held over the other program while the slow one
+    // reads the first, and let go once it has.
+    EXPECT_EQ(DragPicture(Explanation, fastAt->At,
+                          [&] {
+                              if (!QFile::exists(secondHeld))
+                                  QFile(secondHeld).open(QIODevice::WriteOnly);
+                              return slow.HasLine(QStringLiteral("ARRIVED"));
+                          }),
+              1);
     const QString slowOutput = slow.Finish(60000);
     const QString fastOutput = fast.Finish(60000);
     EXPECT_EQ(ArrivedAt(slowOutput), PixelsOf(first)) << slowOutput.toStdString();
