@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
@@ -194,10 +195,20 @@ protected:
             return QString();
         QString folder;
         bool answered = false;
-        QTimer::singleShot(300, [&] {
+        // The dialog is answered once it shows with its focus, however late
+        // a loaded machine shows it; the loop goes on meanwhile, since the
+        // command may pass through it before the dialog opens.
+        QTimer look;
+        QElapsedTimer waited;
+        waited.start();
+        QObject::connect(&look, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->focusWidget())
+            if (!dialog || !dialog->focusWidget()) {
+                if (waited.elapsed() > 60000)
+                    look.stop();
                 return;
+            }
+            look.stop();
             folder = dialog->directory().absolutePath();
             if (AFile.isEmpty()) {
                 QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
@@ -208,6 +219,7 @@ protected:
             }
             answered = true;
         });
+        look.start(50);
         QTest::mouseClick(button, Qt::LeftButton);
         QTest::qWait(200);
         EXPECT_TRUE(answered);
