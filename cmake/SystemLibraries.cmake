@@ -78,6 +78,18 @@ zel_link_static_archive(PkgConfig::HUNSPELL lib${HUNSPELL_LIBRARIES}.a)
 # start; packed it is a few KB. glibc 2.36 and binutils 2.38 know the form.
 include(CheckLinkerFlag)
 check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" ZEL_LINKER_PACKS_RELOCS)
+# Not for the programs that only a build runs (ZEL_QUICK_LINK, see below).
 if(ZEL_LINKER_PACKS_RELOCS)
-  add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-Wl,-z,pack-relative-relocs>")
+  add_link_options("$<$<AND:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>,$<NOT:$<BOOL:$<TARGET_PROPERTY:ZEL_QUICK_LINK>>>>:-Wl,-z,pack-relative-relocs>")
 endif()
+
+# The test, fuzz and seed programs are linked at every build and started by
+# the build's own tests only: they take lld where it is installed, which
+# links them in a third of the time, and leave their relocations unpacked.
+check_linker_flag(CXX "-fuse-ld=lld" ZEL_LINKER_LLD)
+function(zel_quick_link target)
+  set_target_properties(${target} PROPERTIES ZEL_QUICK_LINK ON)
+  if(ZEL_LINKER_LLD)
+    target_link_options(${target} PRIVATE -fuse-ld=lld)
+  endif()
+endfunction()

@@ -367,10 +367,20 @@ inline QString InsertPictureByDialog(QWidget& AWindow, QWidget* ACell, const QSt
         return QString();
     QString folder;
     bool answered = false;
-    QTimer::singleShot(300, [&] {
+    // The dialog is answered once it shows with its focus, however late a
+    // loaded machine shows it; the loop goes on meanwhile, since the command
+    // may pass through it before the dialog opens.
+    QTimer look;
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(&look, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->focusWidget())
+        if (!dialog || !dialog->focusWidget()) {
+            if (waited.elapsed() > 60000)
+                look.stop();
             return;
+        }
+        look.stop();
         folder = dialog->directory().absolutePath();
         if (AFile.isEmpty()) {
             QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
@@ -381,6 +391,7 @@ inline QString InsertPictureByDialog(QWidget& AWindow, QWidget* ACell, const QSt
         }
         answered = true;
     });
+    look.start(50);
     QTest::mouseClick(button, Qt::LeftButton);
     QTest::qWait(200);
     EXPECT_TRUE(answered);

@@ -29,7 +29,7 @@ namespace {
 // Pink or red pixels within ARect of a widget's picture: a spelling wave,
 // drawn between pixel rows or on one; text, selection and the caret have no
 // such tint.
-int WavePixels(QWidget* AWidget, const QRect& ARect) {
+int PageWavePixels(QWidget* AWidget, const QRect& ARect) {
     return test::CountPixels(AWidget->grab().toImage(), ARect, [](const QColor& AColor) {
         return AColor.red() > 180 && AColor.red() - AColor.green() > 60 && std::abs(AColor.green() - AColor.blue()) < 30;
     });
@@ -113,17 +113,17 @@ TEST_F(PageSpellingTest, AWordLearnedOrIgnoredInOneCellLosesItsMarkInEveryCellOf
         for (TZELdit* cell : Cells)
             ASSERT_NO_FATAL_FAILURE(TypeInto(cell, QStringLiteral(" The ") + c.Word + QStringLiteral(" is here.")));
         for (TZELdit* cell : Cells)
-            ASSERT_GT(WavePixels(cell->viewport(), Under(cell, c.Word)), 4) << "no mark in a cell at first";
+            ASSERT_GT(PageWavePixels(cell->viewport(), Under(cell, c.Word)), 4) << "no mark in a cell at first";
 
         ASSERT_NO_FATAL_FAILURE(ChooseFromPopup(Cells[c.ClickedCell], c.Word, c.MenuItem));
 
         for (size_t i = 0; i < Cells.size(); ++i)
-            EXPECT_EQ(WavePixels(Cells[i]->viewport(), Under(Cells[i], c.Word)), 0) << "cell " << i;
+            EXPECT_EQ(PageWavePixels(Cells[i]->viewport(), Under(Cells[i], c.Word)), 0) << "cell " << i;
         // And still when the checks of the page have had their time.
         QTest::qWait(100);
         for (size_t i = 0; i < Cells.size(); ++i) {
             EXPECT_TRUE(TLiveSpelling::MarkedRanges(Cells[i]->document()->firstBlock()).isEmpty()) << "cell " << i;
-            EXPECT_EQ(WavePixels(Cells[i]->viewport(), Under(Cells[i], c.Word)), 0) << "cell " << i;
+            EXPECT_EQ(PageWavePixels(Cells[i]->viewport(), Under(Cells[i], c.Word)), 0) << "cell " << i;
         }
     }
     EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
@@ -149,12 +149,12 @@ TEST_F(PageSpellingTest, AWordLearnedOrIgnoredLosesItsMarkOnEveryPageShownAfter)
         QTest::qWait(50);
         ASSERT_TRUE(description->isVisible());
         ASSERT_NO_FATAL_FAILURE(TypeInto(description, sentence));
-        ASSERT_GT(WavePixels(description->viewport(), Under(description, c.Word)), 4) << "no mark at first";
+        ASSERT_GT(PageWavePixels(description->viewport(), Under(description, c.Word)), 4) << "no mark at first";
         test::ClickTreeNode(Window->ExamTreeView(), Question);
         QTest::qWait(50);
         ASSERT_NO_FATAL_FAILURE(FindCells());
         ASSERT_NO_FATAL_FAILURE(TypeInto(Cells[0], sentence));
-        ASSERT_GT(WavePixels(Cells[0]->viewport(), Under(Cells[0], c.Word)), 4) << "no mark at first";
+        ASSERT_GT(PageWavePixels(Cells[0]->viewport(), Under(Cells[0], c.Word)), 4) << "no mark at first";
 
         if (c.OnDescription) {
             test::ClickTreeNode(Window->ExamTreeView(), file);
@@ -168,10 +168,10 @@ TEST_F(PageSpellingTest, AWordLearnedOrIgnoredLosesItsMarkOnEveryPageShownAfter)
         }
         TZELdit* shown = c.OnDescription ? Cells[0] : description;
         ASSERT_TRUE(shown->isVisible());
-        EXPECT_EQ(WavePixels(shown->viewport(), Under(shown, c.Word)), 0);
+        EXPECT_EQ(PageWavePixels(shown->viewport(), Under(shown, c.Word)), 0);
         QTest::qWait(100);
         EXPECT_TRUE(TLiveSpelling::MarkedRanges(shown->document()->firstBlock()).isEmpty());
-        EXPECT_EQ(WavePixels(shown->viewport(), Under(shown, c.Word)), 0);
+        EXPECT_EQ(PageWavePixels(shown->viewport(), Under(shown, c.Word)), 0);
     }
     EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
 }

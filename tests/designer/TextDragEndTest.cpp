@@ -181,6 +181,7 @@ protected:
 TEST_P(TextDragEndTest, EachPressStartsOneDragThatEndsIt) {
     if (!test::OnDragPlatform())
         return test::RunInDragChild();
+    const test::TQuickDoubleClicks quick;
     const TDragCase& c = GetParam();
     const TFirstMove moves[] = {TFirstMove::Up, TFirstMove::Down, TFirstMove::Left, TFirstMove::Right,
                                 TFirstMove::Held};

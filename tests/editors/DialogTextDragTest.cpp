@@ -148,6 +148,7 @@ protected:
 TEST_P(DialogTextDrag, EachPressStartsOneDragThatEndsItAndEscapeCloses) {
     if (!test::OnDragPlatform())
         return test::RunInDragChild();
+    const test::TQuickDoubleClicks quick;
     if (GetParam().Field == TField::UpdateError) {
         TCheckForUpdateForm form;
         form.ShowErrorForm(QStringLiteral("The update information could not be downloaded."));

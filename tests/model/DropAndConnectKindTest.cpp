@@ -46,13 +46,6 @@ TDropAndConnectData ExpectedData() {
     return data;
 }
 
-QByteArray Integers(std::initializer_list<qint32> AValues) {
-    TMemoryStream s;
-    for (qint32 v : AValues)
-        WriteStreamInteger(v, s);
-    return s.Bytes();
-}
-
 // R, then box 1, box 2, connector, Direct per relationship.
 QByteArray AnswerBytes(const std::vector<TDropRelationship>& ARelationships) {
     TMemoryStream s;

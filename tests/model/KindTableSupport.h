@@ -6,10 +6,13 @@
 #include <QByteArray>
 #include <QtEndian>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "model/ZELStream.h"
 #include "model/ZELVersionStreams.h"
+#include "platform/Streams.h"
 
 namespace zel::test {
 
@@ -29,6 +32,14 @@ inline std::vector<TKindForm> EveryKindForm() {
     for (int pair = 0; pair <= 4; ++pair)
         forms.push_back({names[pair], &ScrambledCodec(pair), false});
     return forms;
+}
+
+// AValues as the stream writes int32s, one after another.
+inline QByteArray Integers(std::initializer_list<qint32> AValues) {
+    TMemoryStream s;
+    for (qint32 v : AValues)
+        WriteStreamInteger(v, s);
+    return s.Bytes();
 }
 
 // AValue written over the int32 at AOffset.

@@ -12,13 +12,6 @@ namespace tree_kinds_test {
 
 class TreeKindsTest : public TQuestionTestBase {};
 
-QByteArray Integers(std::initializer_list<qint32> AValues) {
-    TMemoryStream s;
-    for (qint32 v : AValues)
-        WriteStreamInteger(v, s);
-    return s.Bytes();
-}
-
 QByteArray WithBoolean(std::initializer_list<qint32> AValues, bool AFlag) {
     QByteArray bytes = Integers(AValues);
     bytes.append(char(AFlag ? 1 : 0));

@@ -43,7 +43,7 @@ protected:
     QColor PopupColor(QPalette::ColorRole ARole) const { return FForm->TestletChangePopup()->palette().color(ARole); }
 };
 
-QColor BGR(unsigned AValue) {
+QColor ColorOfBGR(unsigned AValue) {
     return QColor(int(AValue & 0xFF), int((AValue >> 8) & 0xFF), int((AValue >> 16) & 0xFF));
 }
 
@@ -134,7 +134,7 @@ TEST_F(ExamWindowCaseStudyTest, PagesOfATestletAndTheChangePopup) {
     QLabel* popup = FForm->TestletChangePopup();
     EXPECT_TRUE(popup->isVisible());
     EXPECT_TRUE(FForm->TestletChangeTimer()->isActive());
-    EXPECT_EQ(PopupColor(QPalette::Window), BGR(9536885));
+    EXPECT_EQ(PopupColor(QPalette::Window), ColorOfBGR(9536885));
     EXPECT_EQ(PopupColor(QPalette::WindowText), QColor(Qt::white));
     EXPECT_GE(popup->x(), 0);
     EXPECT_LE(popup->geometry().right(), ButtonsPanel()->width());
@@ -144,11 +144,11 @@ TEST_F(ExamWindowCaseStudyTest, PagesOfATestletAndTheChangePopup) {
         ASSERT_TRUE(popup->isVisible()) << tick;
         if (tick == 50 || tick == 57 || tick == 64) {
             const TTestletPopupColors colors = TestletPopupColorsAt(tick);
-            EXPECT_EQ(PopupColor(QPalette::Window), BGR(colors.Background)) << tick;
-            EXPECT_EQ(PopupColor(QPalette::WindowText), BGR(colors.Text)) << tick;
+            EXPECT_EQ(PopupColor(QPalette::Window), ColorOfBGR(colors.Background)) << tick;
+            EXPECT_EQ(PopupColor(QPalette::WindowText), ColorOfBGR(colors.Text)) << tick;
         }
     }
-    EXPECT_NE(PopupColor(QPalette::Window), BGR(9536885));
+    EXPECT_NE(PopupColor(QPalette::Window), ColorOfBGR(9536885));
     FForm->TestletChangeTick();
     EXPECT_FALSE(popup->isVisible());
     EXPECT_FALSE(FForm->TestletChangeTimer()->isActive());

@@ -136,6 +136,7 @@ class EveryExamView : public PlayerTextDragEnd, public ::testing::WithParamInter
 TEST_P(EveryExamView, EachPressStartsOneDragThatEndsIt) {
     if (!OnDragPlatform())
         return RunInDragChild();
+    const TQuickDoubleClicks quick;
     ASSERT_NO_FATAL_FAILURE(StartExam());
     QTextEdit* source = ShowSource(GetParam().Source);
     ASSERT_NE(source, nullptr);

@@ -28,7 +28,7 @@ using namespace zel;
 namespace {
 using zel::test::L;
 
-void WriteFile(const QString& APath, const QByteArray& AData = "x") {
+void WriteSmallFile(const QString& APath, const QByteArray& AData = "x") {
     QFile f(APath);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(AData);
@@ -49,14 +49,14 @@ TEST(Routines, ClearFolderEmptiesFilesAndKeepsSubFolders) {
     const QString root = dir.path() + L("/work");
     QDir().mkpath(root + L("/sub/deeper"));
     QDir().mkpath(root + L("/.hidden"));
-    WriteFile(root + L("/readonly.txt"));
+    WriteSmallFile(root + L("/readonly.txt"));
     QFile::setPermissions(root + L("/readonly.txt"), QFileDevice::ReadOwner);
-    WriteFile(root + L("/sub/a.txt"));
-    WriteFile(root + L("/sub/deeper/b.txt"));
-    WriteFile(root + L("/.hidden/kept.txt"));
+    WriteSmallFile(root + L("/sub/a.txt"));
+    WriteSmallFile(root + L("/sub/deeper/b.txt"));
+    WriteSmallFile(root + L("/.hidden/kept.txt"));
     // A link out of the folder is removed, never followed.
     QDir().mkpath(dir.path() + L("/outside"));
-    WriteFile(dir.path() + L("/outside/precious.txt"));
+    WriteSmallFile(dir.path() + L("/outside/precious.txt"));
     QFile::link(dir.path() + L("/outside"), root + L("/link"));
 
     EXPECT_TRUE(ClearFolder(root));
@@ -83,7 +83,7 @@ TEST(Routines, TempSubFolderIsPrivateAndPrepared) {
 
     const QString sub = PrepareTempSubFolder(L("labs"));
     EXPECT_EQ(sub, temp + L("/labs/"));
-    WriteFile(sub + L("old.swf"));
+    WriteSmallFile(sub + L("old.swf"));
     EXPECT_EQ(PrepareTempSubFolder(L("labs")), sub);
     EXPECT_FALSE(QFile::exists(sub + L("old.swf")));
     // Names from files are reduced to a plain name inside the folder.
@@ -393,7 +393,7 @@ TEST(ZELRoutine, NextNodeAfterDelete) {
 TEST(ZELRoutine, GetCorrectFileNameSpellsElementsAsOnDisk) {
     QTemporaryDir dir;
     QDir().mkpath(dir.path() + L("/Exams/Network"));
-    WriteFile(dir.path() + L("/Exams/Network/Basics.zel"));
+    WriteSmallFile(dir.path() + L("/Exams/Network/Basics.zel"));
     const QString base = dir.path();
     EXPECT_EQ(GetCorrectFileName(L("  ") + base + L("/exams/NETWORK/basics.ZEL  ")),
               base + L("/Exams/Network/Basics.zel"));
@@ -402,7 +402,7 @@ TEST(ZELRoutine, GetCorrectFileNameSpellsElementsAsOnDisk) {
     EXPECT_EQ(GetCorrectFileName(base + L("/exams/")), base + L("/Exams/"));
     EXPECT_EQ(GetCorrectFileName(L("   ")), QString());
     // Two entries differing only in case: the typed spelling stays.
-    WriteFile(base + L("/Exams/a.zel"));
-    WriteFile(base + L("/Exams/A.zel"));
+    WriteSmallFile(base + L("/Exams/a.zel"));
+    WriteSmallFile(base + L("/Exams/A.zel"));
     EXPECT_EQ(GetCorrectFileName(base + L("/Exams/a.ZEL")), base + L("/Exams/a.ZEL"));
 }

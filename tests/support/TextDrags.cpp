@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStyleHints>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -21,6 +22,7 @@
 
 #include <qpa/qplatformdrag.h>
 #include <qpa/qwindowsysteminterface.h>
+#include <qpa/qwindowsysteminterface_p.h>
 
 #include <gtest/gtest.h>
 
@@ -401,11 +403,27 @@ void ClickAt(QWidget* AOver, const QPoint& ALocal) {
 }
 
 void DoubleClickAt(QWidget* AOver, const QPoint& ALocal) {
-    for (int i = 0; i < 2; ++i) {
-        SendPointer(QEvent::MouseButtonPress, AOver, ALocal, Qt::LeftButton, Qt::LeftButton);
-        SendPointer(QEvent::MouseButtonRelease, AOver, ALocal, Qt::NoButton, Qt::LeftButton);
+    QWindow* handle = AOver->window()->windowHandle();
+    if (!handle)
+        return;
+    // The window system stamps the two presses a moment apart: however late
+    // a loaded machine delivers the second, it is part of the double click.
+    const ulong at = ulong(QWindowSystemInterfacePrivate::eventTime.elapsed());
+    const QPointF global(AOver->mapToGlobal(ALocal));
+    const QPointF local = handle->mapFromGlobal(global);
+    for (ulong i = 0; i < 2; ++i) {
+        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
+            handle, at + i, local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
+            handle, at + i, local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
     }
     WaitPastDoubleClick();
 }
+
+TQuickDoubleClicks::TQuickDoubleClicks(int AMs) : FWas(QGuiApplication::styleHints()->mouseDoubleClickInterval()) {
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(AMs);
+}
+
+TQuickDoubleClicks::~TQuickDoubleClicks() { QGuiApplication::styleHints()->setMouseDoubleClickInterval(FWas); }
 
 }  // namespace zel::test

@@ -192,7 +192,23 @@ bool DragSelectionToScreenPoint(QTextEdit* AEdit, const QPoint& APress, const QP
 // A press and release of the left button at ALocal of AOver through the
 // window system, then a pause longer than a double click's.
 void ClickAt(QWidget* AOver, const QPoint& ALocal);
-// A double click at ALocal of AOver, then the same pause.
+// A double click at ALocal of AOver, its presses stamped a moment apart as
+// the window system stamps them, then the same pause.
 void DoubleClickAt(QWidget* AOver, const QPoint& ALocal);
+
+// While it lives, the double-click interval is AMs, as a person with a quick
+// hand sets it: a test of many clicks, each followed by a wait past the
+// interval, waits less. Its double clicks must be DoubleClickAt's, whose
+// presses fall within any interval however loaded the machine.
+class TQuickDoubleClicks {
+public:
+    explicit TQuickDoubleClicks(int AMs = 200);
+    ~TQuickDoubleClicks();
+    TQuickDoubleClicks(const TQuickDoubleClicks&) = delete;
+    TQuickDoubleClicks& operator=(const TQuickDoubleClicks&) = delete;
+
+private:
+    int FWas;
+};
 
 }  // namespace zel::test

@@ -17,7 +17,7 @@ namespace {
 
 using test::Int32s;
 
-QImage Plain(int AWidth, int AHeight) {
+QImage WhitePicture(int AWidth, int AHeight) {
     QImage image(AWidth, AHeight, QImage::Format_RGB32);
     image.fill(Qt::white);
     return image;
@@ -48,19 +48,19 @@ TEST_F(DamagedQuestionViews, AFrameThatFailedToLoadScoresNothing) {
          [] { return std::make_unique<THotAreaViewFrame>(); },
          [] {
              return std::unique_ptr<TQuestion>(
-                 test::MakeImageQuestion(63, qtHotArea, Plain(60, 60), Int32s({2, 0, 0, 10, 10}), QByteArray(), 5));
+                 test::MakeImageQuestion(63, qtHotArea, WhitePicture(60, 60), Int32s({2, 0, 0, 10, 10}), QByteArray(), 5));
          }},
         {"select and place: a place cut short",
          [] { return std::make_unique<TSelectAndPlaceViewFrame>(); },
          [] {
              return std::unique_ptr<TQuestion>(test::MakeImageQuestion(
-                 63, qtSelectAndPlace, Plain(60, 60), Int32s({1}) + QByteArray(1, 1) + Int32s({0, 0}), QByteArray(), 5));
+                 63, qtSelectAndPlace, WhitePicture(60, 60), Int32s({1}) + QByteArray(1, 1) + Int32s({0, 0}), QByteArray(), 5));
          }},
         {"point and shoot: an answer rectangle cut short",
          [] { return std::make_unique<TPointAndShootViewFrame>(); },
          [] {
              return std::unique_ptr<TQuestion>(
-                 test::MakeImageQuestion(63, qtPointAndShoot, Plain(60, 60), QByteArray(), Int32s({1, 1}), 5));
+                 test::MakeImageQuestion(63, qtPointAndShoot, WhitePicture(60, 60), QByteArray(), Int32s({1, 1}), 5));
          }},
     };
     for (const TDamagedCase& c : cases) {
