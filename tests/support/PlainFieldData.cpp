@@ -180,7 +180,11 @@ bool PasteByContextMenu(QWidget* ASurface, const QPoint& AAt) {
             return;
         }
         chosen = true;
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
+        // Through the window system, as the right button came: its clock
+        // tells a double click from two clicks.
+        const QPoint at = menu->actionGeometry(paste).center();
+        SendPointer(QEvent::MouseButtonPress, menu, at, Qt::LeftButton, Qt::LeftButton);
+        SendPointer(QEvent::MouseButtonRelease, menu, at, Qt::NoButton, Qt::LeftButton);
     });
     watch.start();
     // A press right after the last one would be a double click.
