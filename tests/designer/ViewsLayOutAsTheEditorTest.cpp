@@ -98,6 +98,9 @@ struct TLaidTable {
 
 struct TLaidText {
     qreal Room = 0;
+    // Where the room ends, and where the page of the whole document does.
+    qreal RoomRight = 0;
+    qreal PageRight = 0;
     std::vector<TLaidBlock> Blocks;
     std::vector<TLaidTable> Tables;
 };
@@ -131,6 +134,9 @@ TLaidText LaidText(QTextDocument& ADocument, int AN) {
         return result;
     const QRectF roomRect = layout->blockBoundingRect(room);
     result.Room = roomRect.width();
+    result.RoomRight = roomRect.right();
+    result.PageRight = ADocument.textWidth() - ADocument.rootFrame()->frameFormat().rightMargin() -
+                       ADocument.documentMargin();
     const qreal origin = roomRect.left();
     QTextFrame* holder = QTextCursor(room).currentFrame();
     int first = holder->firstPosition();
@@ -204,6 +210,9 @@ TLaidText InEditor(const TRichDocument& ADocument, TRVStyle& AStyle, qreal ARoom
 void ExpectAsInEditor(const TLaidText& AView, const TLaidText& AEditor, const std::string& AWhere) {
     SCOPED_TRACE(AWhere);
     ASSERT_GT(AView.Room, 0) << "the paste is not shown";
+    // The author's text has the view's width, as it has the editor's page,
+    // less the view's own spacing (and choice letters) beside it.
+    EXPECT_GE(AView.RoomRight, AView.PageRight - 12) << "a room of " << AView.Room;
     ASSERT_EQ(AView.Blocks.size(), AEditor.Blocks.size());
     for (size_t b = 0; b < AView.Blocks.size(); ++b) {
         const TLaidBlock& view = AView.Blocks[b];

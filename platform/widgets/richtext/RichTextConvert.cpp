@@ -1255,6 +1255,8 @@ private:
         f.setProperty(rfpItemKind, int(rikTable));
         f.setProperty(rfpItemNo, AItemNo);
         f.setProperty(rfpTableData, SerializeTable(t));
+        if (t.ViewPage)
+            f.setProperty(rfpViewPage, true);
         QByteArrayList cells;
         for (int c = 0; c < 3; ++c) {
             TRichTableCell cell = t.Cell(0, c);
@@ -1421,6 +1423,8 @@ private:
         f.setBottomMargin(2 * spacing);
         f.setProperty(rfpTableData, SerializeTable(t));
         f.setProperty(rfpCellData, SerializeCell(cell));
+        if (t.ViewPage)
+            f.setProperty(rfpViewPage, true);
         f.setProperty(rfpItemNo, AItemNo);
         f.setProperty(rfpParaStyleNo, AItem.ParaNo);
         if (!AItem.Tag.isEmpty())

@@ -1009,7 +1009,9 @@ QRectF CellFrameRect(QAbstractTextDocumentLayout* ALayout, QTextFrame* AFrame) {
     const QRectF outer = ALayout->frameBoundingRect(AFrame);
     const QTextFrameFormat f = AFrame->frameFormat();
     // Content wider than the view (a picture) makes the table as wide.
-    const std::optional<qreal> content = ContentWidth(ALayout, AFrame);
+    // A page of the view stands across it, as its table would.
+    const std::optional<qreal> content =
+        f.boolProperty(rfpViewPage) ? std::nullopt : ContentWidth(ALayout, AFrame);
     const qreal width = content ? *content + f.rightMargin() : outer.width();
     return QRectF(outer.left() + f.leftMargin(), outer.top() + f.topMargin(), width, outer.height());
 }
@@ -1027,7 +1029,10 @@ QRectF RowParagraphRect(QAbstractTextDocumentLayout* ALayout, const QTextBlock& 
     const QTextLine first = textLayout->lineAt(0);
     const QTextLine last = textLayout->lineAt(textLayout->lineCount() - 1);
     const qreal margin = format.rightMargin();
-    const qreal width = (textLayout->lineCount() > 1 ? first.width() : first.naturalTextWidth()) + 2 * margin;
+    qreal width = (textLayout->lineCount() > 1 ? first.width() : first.naturalTextWidth()) + 2 * margin;
+    // A row of the view's page stands across it, as its table would.
+    if (format.boolProperty(rfpViewPage))
+        width = placed.width() + 2 * margin;
     const qreal top = placed.top() + first.y();
     return QRectF(placed.left() + first.x(), top, width, last.y() + last.height() - first.y() + 3 * margin);
 }
