@@ -376,53 +376,6 @@ void GiveWidth(const TPageTable& ATable, qreal ASpare, TTableFit& AChanged) {
     ATable.Table->setFormat(format);
 }
 
-// The width a page's cell gives at a page width while nothing in it asks
-// for more: the page laid out around an empty cell, in a document of its
-// own, costs nothing beside the author's tables.
-class TCellRooms {
-public:
-    TCellRooms(const QTextDocument& ADocument, qreal APageWidth) : FDocument(ADocument), FPageWidth(APageWidth) {}
-
-    qreal Of(QTextTable* APage, const QTextTableCell& ACell) {
-        QTextTableFormat format = APage->format();
-        for (int property : {int(rfpItemNo), int(rfpTableData), int(rfpCellsData), int(rfpTag), int(rfpParaStyleNo)})
-            format.clearProperty(property);
-        QList<QTextFormat> cells;
-        for (int c = 0; c < APage->columns(); ++c)
-            cells << APage->cellAt(ACell.row(), c).format();
-        for (const TProbe& probe : FProbes)
-            if (probe.Format == format && probe.Column == ACell.column() && probe.Cells == cells)
-                return probe.Room;
-        QTextDocument document;
-        document.setDocumentMargin(FDocument.documentMargin());
-        document.setDefaultFont(FDocument.defaultFont());
-        document.rootFrame()->setFrameFormat(FDocument.rootFrame()->frameFormat());
-        QTextCursor cursor(&document);
-        QTextTable* page = cursor.insertTable(1, APage->columns(), format);
-        for (int c = 0; c < APage->columns(); ++c)
-            page->cellAt(0, c).setFormat(cells[c].toCharFormat());
-        QTextCursor inside = page->cellAt(0, ACell.column()).firstCursorPosition();
-        // A table of a width of its own stands as wide as the cell.
-        QTextTableFormat own;
-        own.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-        QTextTable* room = inside.insertTable(1, 1, own);
-        document.setPageSize(QSizeF(FPageWidth, -1));
-        FProbes.push_back({format, ACell.column(), cells, document.documentLayout()->frameBoundingRect(room).width()});
-        return FProbes.back().Room;
-    }
-
-private:
-    struct TProbe {
-        QTextTableFormat Format;
-        int Column;
-        QList<QTextFormat> Cells;
-        qreal Room;
-    };
-    const QTextDocument& FDocument;
-    qreal FPageWidth;
-    std::vector<TProbe> FProbes;
-};
-
 }  // namespace
 
 // Qt lays a table out in a cell as wide as the cell, whatever width the
@@ -487,29 +440,6 @@ void SizeTablesInPages(QTextDocument& ADocument, TTableFit& AChanged) {
         if (columns.empty())
             return;
     }
-}
-
-void PresizeTablesInPages(QTextDocument& ADocument, qreal APageWidth, TTableFit& AChanged) {
-    std::vector<TPageTable> tables;
-    CollectPageTables(ADocument.rootFrame(), AChanged, tables, 0);
-    if (tables.empty() || APageWidth <= 0)
-        return;
-    TCellRooms rooms(ADocument, APageWidth);
-    QTextCursor edit(&ADocument);
-    edit.beginEditBlock();
-    for (const TPageTable& table : tables) {
-        const QTextTableCell cell = table.Page->cellAt(table.Table->firstPosition());
-        if (!cell.isValid())
-            continue;
-        const qreal room = rooms.Of(table.Page, cell);
-        const qreal wants = table.Width.type() == QTextLength::FixedLength ? table.Width.rawValue()
-                                                                           : room * table.Width.rawValue() / 100;
-        // A table of pixels wider than the cell is left to the fit, which
-        // widens the column once laid out.
-        if (wants <= room + 0.5)
-            GiveWidth(table, room - wants, AChanged);
-    }
-    edit.endEditBlock();
 }
 
 namespace {
@@ -657,16 +587,7 @@ void TRichView::ShowDocumentFrom(int AFirstItem, bool AForgetRows) {
         // Items rewritten as changed may stand as rows anew.
         if (AForgetRows)
             std::erase_if(FTableRows, [AFirstItem](int AItem) { return AItem >= AFirstItem; });
-        {
-            // The new tables in page cells take their widths before Qt lays
-            // the new content out.
-            QTextCursor edit(document());
-            edit.beginEditBlock();
-            RewriteRichDocumentTail(FDocument, AFirstItem, *Style(), *document(), FMap, sizer, rowBackground,
-                                    FTableRows);
-            PresizeTablesInPages(*document(), document()->pageSize().width(), FFit);
-            edit.endEditBlock();
-        }
+        RewriteRichDocumentTail(FDocument, AFirstItem, *Style(), *document(), FMap, sizer, rowBackground, FTableRows);
         FitTables(false);
         // Rows written as one line that wrap after all are written again as
         // their tables.

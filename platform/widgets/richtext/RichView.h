@@ -95,11 +95,6 @@ void WidenTablesToContent(QTextDocument& ADocument, TTableFit& AChanged);
 // width the editor's page gives them, all from one layout per width (one
 // more where a table of pixels widens its cell).
 void SizeTablesInPages(QTextDocument& ADocument, TTableFit& AChanged);
-// The same before Qt lays the document out at APageWidth, from the width
-// each page cell gives while nothing in it asks for more: the fit that
-// follows then finds nothing to change, and Qt lays the document out once
-// (called inside the edit block that wrote the tables).
-void PresizeTablesInPages(QTextDocument& ADocument, qreal APageWidth, TTableFit& AChanged);
 
 // Read-only view. Build Document(), then Format() to show it. Control items
 // are shown by real widgets that the view owns, children of the viewport, that
