@@ -265,6 +265,7 @@ void SetCellBorders(TRichTableCell& ACell, bool AVisible) { ACell.VisibleBorders
 
 TRichTable MakeChoiceTable(TRVStyle& AStyle, TStream& ARVF, bool ASingleColumn, const QColor& AColor) {
     TRichTable table(1, ASingleColumn ? 1 : 3);
+    table.ViewPage = true;
     table.Color = QColor();
     SetChoiceTableSpacing(table);
     if (!ASingleColumn) {

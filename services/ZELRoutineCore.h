@@ -138,7 +138,8 @@ void SetCellBorders(TRichTableCell& ACell, bool AVisible);
 // three whose first two (the marker and the letter) are 26 pixels wide at
 // 120 pixels per inch and 22 otherwise. The document ARVF (from its start)
 // goes into the last cell; a valid AColor other than the window text colour
-// recolours it (the designer's choices; the player passes none).
+// recolours it (the designer's choices; the player passes none). The
+// table stands across the view, its last cell as the editor's page.
 TRichTable MakeChoiceTable(TRVStyle& AStyle, TStream& ARVF, bool ASingleColumn, const QColor& AColor = QColor());
 
 // Cell contents from and to exam-stream blocks. An empty or unreadable

@@ -392,6 +392,11 @@ public:
     int CellPadding = 1;
     int BestWidth = 0;  // > 0 pixels, < 0 percent, 0 automatic
     unsigned Options = 0;
+    // Made by a read-only view around a text of the author's (the question,
+    // a choice): shown across the view, its cells stand as the editor's
+    // page does. Neither stored nor compared, so a copy out of a view is a
+    // plain table.
+    bool ViewPage = false;
 
     void SetCellSpacing(int AValue) { CellHSpacing = CellVSpacing = AValue; }
 

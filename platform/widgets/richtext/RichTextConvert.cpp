@@ -1292,6 +1292,8 @@ private:
         f.setProperty(rfpItemKind, int(rikTable));
         f.setProperty(rfpItemNo, AItemNo);
         f.setProperty(rfpTableData, SerializeTable(t));
+        if (t.ViewPage)
+            f.setProperty(rfpViewPage, true);
         QByteArrayList cells;
         for (int c = 0; c < 3; ++c) {
             TRichTableCell cell = t.Cell(0, c);
@@ -1458,6 +1460,8 @@ private:
         f.setBottomMargin(2 * spacing);
         f.setProperty(rfpTableData, SerializeTable(t));
         f.setProperty(rfpCellData, SerializeCell(cell));
+        if (t.ViewPage)
+            f.setProperty(rfpViewPage, true);
         f.setProperty(rfpItemNo, AItemNo);
         f.setProperty(rfpParaStyleNo, AItem.ParaNo);
         if (!AItem.Tag.isEmpty())
@@ -1507,16 +1511,6 @@ private:
         return true;
     }
 
-    // True when a cell of the table holds a table of a share of the width.
-    static bool HoldsShareOfWidth(const TRichTable& ATable) {
-        for (int r = 0; r < ATable.RowCount(); ++r)
-            for (int c = 0; c < ATable.ColCount(); ++c)
-                for (const TRichItem& item : ATable.Cell(r, c).Document.Items)
-                    if (const TRichTable* inner = item.Table(); inner && inner->BestWidth < 0)
-                        return true;
-        return false;
-    }
-
     QTextTable* WriteTable(const TRichItem& AItem, int AItemNo, QTextCursor& ACursor) {
         const TRichTable& t = *AItem.Table();
         QTextTableFormat f;
@@ -1547,14 +1541,17 @@ private:
         const bool rowColour = FForView && SharesRowColour(t);
         if (rowColour)
             f.setBackground(QBrush(t.Cell(0, 0).Color));
-        if (t.BestWidth != 0)
+        if (t.BestWidth != 0) {
             f.setWidth(LengthOf(t.BestWidth));
-        else if (FForView && HoldsShareOfWidth(t))
-            // A table of a share of the width has that share of the whole
-            // cell, as the editor gives it that share of its page: the
-            // table around takes the width it has (the view fits the inner
-            // table to its share once laid out).
+        } else if (t.ViewPage) {
+            // The view's own table around the author's text stands across
+            // the view as the editor's page does: a centred line centres in
+            // it, and the author's tables in it take their share of it (the
+            // view fits them once laid out). The author's own tables go as
+            // the editor lays them out.
             f.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+            f.setProperty(rfpViewPage, true);
+        }
         const std::vector<char> coveredCells = t.CoveredCells();
         auto covered = [&](int ARow, int ACol) { return coveredCells[size_t(ARow) * t.ColCount() + ACol] != 0; };
         QList<QTextLength> columns;

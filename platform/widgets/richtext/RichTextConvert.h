@@ -55,6 +55,7 @@ enum TRichFormatProperty {
     rfpRowParaStyles,   // a choice row shown as a paragraph: its cells' paragraph styles (QList<int>)
     rfpRowParaNo,       // ... and the paragraph style of the row's table item
     rfpRowSpacer,       // an empty block that keeps a row paragraph's room
+    rfpViewPage,        // a shown table whose cells stand as the editor's page (TRichTable::ViewPage)
 };
 
 // Object type of control items in the converted document.

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <optional>
 
 #include "platform/Streams.h"
@@ -280,73 +281,41 @@ bool WidenTableOnce(QTextTable* ATable, QAbstractTextDocumentLayout* ALayout, TT
     return grown;
 }
 
-// Qt lays a table out in a cell as wide as the cell, whatever width the
-// table has of its own (its margins included), while a table outside cells
-// has its width: a share of the room, or pixels. A table in a cell gets its
-// own width the same way: what it leaves of the cell goes to its margins on
-// the side its alignment leaves free, and a cell narrower than a table of
-// pixels widens its column.
-void SizeTableInCell(QTextTable* ATable, QAbstractTextDocumentLayout* ALayout, TTableFit& AChanged) {
-    auto* parent = qobject_cast<QTextTable*>(ATable->parentFrame());
-    const QTextLength length = ATable->format().width();
-    if (!parent || (length.type() != QTextLength::FixedLength && length.type() != QTextLength::PercentageLength))
-        return;
-    for (int round = 0; round < 3; ++round) {
-        const qreal has = ALayout->frameBoundingRect(ATable).width();
-        const qreal wants = length.type() == QTextLength::FixedLength ? length.rawValue() : has * length.rawValue() / 100;
-        if (wants > has + 0.5) {
-            const QTextTableCell cell = parent->cellAt(ATable->firstPosition());
-            if (!cell.isValid() || cell.columnSpan() != 1)
-                return;
-            QTextTableFormat format = parent->format();
-            QList<QTextLength> constraints = format.columnWidthConstraints();
-            constraints.resize(parent->columns());
-            QTextLength& constraint = constraints[cell.column()];
-            const qreal now = constraint.type() == QTextLength::FixedLength
-                                  ? constraint.rawValue()
-                                  : has + CellPaddingOf(format, cell);
-            constraint = QTextLength(QTextLength::FixedLength, std::ceil(now + wants - has));
-            RememberTable(parent, AChanged);
-            format.setColumnWidthConstraints(constraints);
-            parent->setFormat(format);
+// An author's table of a width of its own (a share of the room, or
+// pixels) right inside a cell of a view's page table (rfpViewPage), with
+// the format it was written with.
+struct TPageTable {
+    QTextTable* Table = nullptr;
+    QTextTable* Page = nullptr;
+    QTextLength Width;
+    QTextTableFormat Written;
+    qreal Room = -1;  // the cell's width before any column of the page grew
+};
+
+void CollectPageTables(QTextFrame* AFrame, TTableFit& AChanged, std::vector<TPageTable>& ATables, int ADepth) {
+    for (QTextFrame* child : AFrame->childFrames()) {
+        auto* page = qobject_cast<QTextTable*>(child);
+        if (!page) {
+            if (ADepth < 16)
+                CollectPageTables(child, AChanged, ATables, ADepth + 1);
             continue;
         }
-        if (has > wants + 0.5) {
-            // From the margins it was written with: a table fitted before
-            // stands as wide as its cell all the same.
-            const QTextTableFormat written = RememberTable(ATable, AChanged);
-            QTextTableFormat format = ATable->format();
-            qreal left = written.leftMargin();
-            qreal right = written.rightMargin();
-            const qreal spare = has - wants;
-            switch (format.alignment() & Qt::AlignHorizontal_Mask) {
-            case Qt::AlignRight:
-                left += spare;
-                break;
-            case Qt::AlignHCenter:
-            case Qt::AlignCenter:
-                left += spare / 2;
-                right += spare / 2;
-                break;
-            default:
-                right += spare;
-                break;
-            }
-            format.setLeftMargin(left);
-            format.setRightMargin(right);
-            ATable->setFormat(format);
+        // The author's tables and the view's others stand as Qt lays them
+        // out, in the view as in the editor.
+        if (!page->format().boolProperty(rfpViewPage))
+            continue;
+        for (QTextFrame* inner : page->childFrames()) {
+            auto* table = qobject_cast<QTextTable*>(inner);
+            if (!table)
+                continue;
+            const QTextLength width = table->format().width();
+            if (width.type() != QTextLength::FixedLength && width.type() != QTextLength::PercentageLength)
+                continue;
+            const auto sized = std::find_if(AChanged.Sized.begin(), AChanged.Sized.end(),
+                                            [table](const auto& AEntry) { return AEntry.first == table; });
+            ATables.push_back({table, page, width, sized != AChanged.Sized.end() ? sized->second : table->format()});
         }
-        return;
     }
-}
-
-// Outer tables first: the width of a cell comes from the table around it.
-void SizeTablesInCells(QTextFrame* AFrame, QAbstractTextDocumentLayout* ALayout, TTableFit& AChanged, int ADepth) {
-    if (auto* table = qobject_cast<QTextTable*>(AFrame))
-        SizeTableInCell(table, ALayout, AChanged);
-    if (ADepth < 16)
-        for (QTextFrame* child : AFrame->childFrames())
-            SizeTablesInCells(child, ALayout, AChanged, ADepth + 1);
 }
 
 void WidenTablesIn(QTextFrame* AFrame, QAbstractTextDocumentLayout* ALayout, TTableFit& AChanged, int ADepth) {
@@ -374,26 +343,172 @@ void DrawLinesOf(QTextEdit& AEdit, const QRect& ARect) {
 
 }  // namespace
 
+namespace {
+
+// What a table leaves of its cell (ASpare) goes to its margins on the side
+// its alignment leaves free; its format changes only where they differ.
+void GiveWidth(const TPageTable& ATable, qreal ASpare, TTableFit& AChanged) {
+    const qreal spare = std::max<qreal>(0, ASpare);
+    qreal left = ATable.Written.leftMargin();
+    qreal right = ATable.Written.rightMargin();
+    switch (ATable.Written.alignment() & Qt::AlignHorizontal_Mask) {
+    case Qt::AlignRight:
+        left += spare;
+        break;
+    case Qt::AlignHCenter:
+    case Qt::AlignCenter:
+        left += spare / 2;
+        right += spare / 2;
+        break;
+    default:
+        right += spare;
+        break;
+    }
+    QTextTableFormat format = ATable.Table->format();
+    if (std::abs(format.leftMargin() - left) < 0.25 && std::abs(format.rightMargin() - right) < 0.25)
+        return;
+    const auto sized = std::find_if(AChanged.Sized.begin(), AChanged.Sized.end(),
+                                    [&ATable](const auto& AEntry) { return AEntry.first == ATable.Table; });
+    if (sized == AChanged.Sized.end())
+        AChanged.Sized.emplace_back(ATable.Table, ATable.Written);
+    format.setLeftMargin(left);
+    format.setRightMargin(right);
+    ATable.Table->setFormat(format);
+}
+
+}  // namespace
+
+// Qt lays a table out in a cell as wide as the cell, whatever width the
+// table has of its own (its margins included), while the editor's page
+// gives a table of its own its width: a share of the room, or pixels. The
+// view's page cells do the same for the author's tables right in them:
+// what a table leaves of the cell goes to its margins on the side its
+// alignment leaves free, and a cell narrower than a table of pixels widens
+// its column. One layout gives every cell's width, all the tables change
+// at once, and a round more follows only where a column grew; tables
+// deeper inside the author's own stand as the editor lays them out.
+void SizeTablesInPages(QTextDocument& ADocument, TTableFit& AChanged) {
+    std::vector<TPageTable> tables;
+    CollectPageTables(ADocument.rootFrame(), AChanged, tables, 0);
+    if (tables.empty())
+        return;
+    QAbstractTextDocumentLayout* layout = ADocument.documentLayout();
+    for (int round = 0; round < 3; ++round) {
+        std::vector<qreal> has(tables.size());
+        for (size_t i = 0; i < tables.size(); ++i)
+            has[i] = layout->frameBoundingRect(tables[i].Table).width();
+        // The widest table of pixels of each cell that it does not hold.
+        std::map<std::pair<QTextTable*, int>, qreal> columns;
+        QTextCursor edit(&ADocument);
+        edit.beginEditBlock();
+        for (size_t i = 0; i < tables.size(); ++i) {
+            TPageTable& table = tables[i];
+            if (table.Room < 0)
+                table.Room = has[i];
+            // A share of the room the page gives, not of what a wider table
+            // made of it.
+            const qreal wants = table.Width.type() == QTextLength::FixedLength
+                                    ? table.Width.rawValue()
+                                    : table.Room * table.Width.rawValue() / 100;
+            if (wants > has[i] + 0.5) {
+                const QTextTableCell cell = table.Page->cellAt(table.Table->firstPosition());
+                if (!cell.isValid() || cell.columnSpan() != 1)
+                    continue;
+                const QTextTableFormat format = table.Page->format();
+                const QList<QTextLength> constraints = format.columnWidthConstraints();
+                const QTextLength constraint =
+                    cell.column() < constraints.size() ? constraints[cell.column()] : QTextLength();
+                const qreal now = constraint.type() == QTextLength::FixedLength ? constraint.rawValue()
+                                                                                 : has[i] + CellPaddingOf(format, cell);
+                qreal& width = columns[{table.Page, cell.column()}];
+                width = std::max(width, std::ceil(now + wants - has[i]));
+                continue;
+            }
+            GiveWidth(table, has[i] - wants, AChanged);
+        }
+        for (const auto& [column, width] : columns) {
+            QTextTable* page = column.first;
+            RememberTable(page, AChanged);
+            QTextTableFormat format = page->format();
+            QList<QTextLength> constraints = format.columnWidthConstraints();
+            constraints.resize(page->columns());
+            constraints[column.second] = QTextLength(QTextLength::FixedLength, width);
+            format.setColumnWidthConstraints(constraints);
+            page->setFormat(format);
+        }
+        edit.endEditBlock();
+        if (columns.empty())
+            return;
+    }
+}
+
+namespace {
+
+// The document the fit changed, for one edit block over all it puts back:
+// Qt lays the document out once instead of once per format.
+QTextDocument* DocumentOf(const TTableFit& AFit) {
+    for (const auto& [table, format] : AFit.Sized)
+        if (table)
+            return table->document();
+    for (const auto& [table, format] : AFit.Tables)
+        if (table)
+            return table->document();
+    for (const auto& [cursor, format] : AFit.Blocks)
+        if (cursor.document())
+            return cursor.document();
+    return nullptr;
+}
+
+}  // namespace
+
 void TTableFit::Restore() {
+    QTextDocument* document = DocumentOf(*this);
+    if (!document) {
+        Clear();
+        return;
+    }
+    QTextCursor edit(document);
+    edit.beginEditBlock();
+    RestoreWidened();
+    // Last: a table both sized and widened ends as it was written.
+    for (auto it = Sized.rbegin(); it != Sized.rend(); ++it)
+        if (it->first)
+            it->first->setFormat(it->second);
+    Sized.clear();
+    edit.endEditBlock();
+}
+
+void TTableFit::RestoreWidened() {
+    QTextDocument* document = DocumentOf(*this);
+    if (!document) {
+        Tables.clear();
+        Blocks.clear();
+        return;
+    }
+    QTextCursor edit(document);
+    edit.beginEditBlock();
     // Newest first, so that a format changed twice ends as it began.
     for (auto it = Blocks.rbegin(); it != Blocks.rend(); ++it)
         it->first.setBlockFormat(it->second);
     for (auto it = Tables.rbegin(); it != Tables.rend(); ++it)
         if (it->first)
             it->first->setFormat(it->second);
-    Clear();
+    Tables.clear();
+    Blocks.clear();
+    edit.endEditBlock();
 }
 
 void TTableFit::Clear() {
     Tables.clear();
     Blocks.clear();
+    Sized.clear();
 }
 
 void WidenTablesToContent(QTextDocument& ADocument, TTableFit& AChanged) {
     QTextFrame* root = ADocument.rootFrame();
     if (root->childFrames().isEmpty())
         return;
-    SizeTablesInCells(root, ADocument.documentLayout(), AChanged, 0);
+    SizeTablesInPages(ADocument, AChanged);
     WidenTablesIn(root, ADocument.documentLayout(), AChanged, 0);
 }
 
@@ -464,8 +579,10 @@ void TRichView::ShowDocumentFrom(int AFirstItem, bool AForgetRows) {
             document()->setDefaultFont(FontOfStyle(Style()->TextStyleOrDefault(0)));
             ApplyMargins();
         }
-        // The part kept is shown as Qt lays it out before the tail is rewritten.
-        FFit.Restore();
+        // The part kept is shown as Qt lays it out before the tail is
+        // rewritten; the tables in page cells keep their widths, which the
+        // fit measures again.
+        FFit.RestoreWidened();
         const QColor rowBackground = FChoiceRowsAsParagraphs ? palette().color(QPalette::Base) : QColor();
         // Items rewritten as changed may stand as rows anew.
         if (AForgetRows)
@@ -475,7 +592,7 @@ void TRichView::ShowDocumentFrom(int AFirstItem, bool AForgetRows) {
         // Rows written as one line that wrap after all are written again as
         // their tables.
         for (int round = 0; round < 3 && TakeWrappedRows(); ++round) {
-            FFit.Restore();
+            FFit.RestoreWidened();
             RewriteRichDocumentTail(FDocument, FTableRows.front(), *Style(), *document(), FMap, sizer, rowBackground,
                                     FTableRows);
             FitTables(false);
@@ -596,8 +713,10 @@ void TRichView::FitTables(bool AFromOriginal) {
     for (int round = 0; round < 3; ++round) {
         FFitAgain = false;
         // At another width a table may need less, or nothing.
+        // The widths given to tables in the page cells stay: the fit
+        // measures the cells again all the same.
         if (AFromOriginal || round > 0)
-            FFit.Restore();
+            FFit.RestoreWidened();
         FFittedWidth = viewport()->width();
         WidenTablesToContent(*document(), FFit);
         if (!FFitAgain)
@@ -811,7 +930,9 @@ QRectF CellFrameRect(QAbstractTextDocumentLayout* ALayout, QTextFrame* AFrame) {
     const QRectF outer = ALayout->frameBoundingRect(AFrame);
     const QTextFrameFormat f = AFrame->frameFormat();
     // Content wider than the view (a picture) makes the table as wide.
-    const std::optional<qreal> content = ContentWidth(ALayout, AFrame);
+    // A page of the view stands across it, as its table would.
+    const std::optional<qreal> content =
+        f.boolProperty(rfpViewPage) ? std::nullopt : ContentWidth(ALayout, AFrame);
     const qreal width = content ? *content + f.rightMargin() : outer.width();
     return QRectF(outer.left() + f.leftMargin(), outer.top() + f.topMargin(), width, outer.height());
 }
@@ -829,7 +950,10 @@ QRectF RowParagraphRect(QAbstractTextDocumentLayout* ALayout, const QTextBlock& 
     const QTextLine first = textLayout->lineAt(0);
     const QTextLine last = textLayout->lineAt(textLayout->lineCount() - 1);
     const qreal margin = format.rightMargin();
-    const qreal width = (textLayout->lineCount() > 1 ? first.width() : first.naturalTextWidth()) + 2 * margin;
+    qreal width = (textLayout->lineCount() > 1 ? first.width() : first.naturalTextWidth()) + 2 * margin;
+    // A row of the view's page stands across it, as its table would.
+    if (format.boolProperty(rfpViewPage))
+        width = placed.width() + 2 * margin;
     const qreal top = placed.top() + first.y();
     return QRectF(placed.left() + first.x(), top, width, last.y() + last.height() - first.y() + 3 * margin);
 }

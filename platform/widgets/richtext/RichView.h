@@ -71,14 +71,24 @@ struct TRichItemRef {
 struct TTableFit {
     std::vector<std::pair<QPointer<QTextTable>, QTextTableFormat>> Tables;
     std::vector<std::pair<QTextCursor, QTextBlockFormat>> Blocks;
+    // The author's tables in a view's page cells given their own width.
+    std::vector<std::pair<QPointer<QTextTable>, QTextTableFormat>> Sized;
 
-    bool IsEmpty() const { return Tables.empty() && Blocks.empty(); }
+    bool IsEmpty() const { return Tables.empty() && Blocks.empty() && Sized.empty(); }
     void Restore();
+    // Puts back what was widened to content, keeping the widths of Sized:
+    // a fit at another width measures their cells again anyway, and Qt
+    // lays the document out once less.
+    void RestoreWidened();
     // Forgets the changes without putting anything back (the document was
     // emptied).
     void Clear();
 };
 
+// A view's page tables (TRichTable::ViewPage) stand across the view, and
+// the author's tables right in their cells get the width the editor's page
+// gives them (a share of the room, or pixels); the author's tables inside
+// those stand as Qt lays them out, in the view as in the editor.
 // Qt sizes table columns by what their text needs and leaves pictures and
 // controls out: a cell line that holds one wider than the cell runs past
 // the cell's edge and is cut there. Such tables grow to hold their widest
@@ -86,6 +96,10 @@ struct TTableFit {
 // line holds it keeps that line whole (Qt counts such a line), the column
 // of a longer paragraph gets a fixed width. Inner tables go first.
 void WidenTablesToContent(QTextDocument& ADocument, TTableFit& AChanged);
+// Its first part: the author's tables right in the page cells get the
+// width the editor's page gives them, all from one layout per width (one
+// more where a table of pixels widens its cell).
+void SizeTablesInPages(QTextDocument& ADocument, TTableFit& AChanged);
 
 // Read-only view. Build Document(), then Format() to show it. Control items
 // are shown by real widgets that the view owns, children of the viewport, that
