@@ -40,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -255,7 +256,11 @@ TEST_P(TextDragEndTest, EachPressStartsOneDragThatEndsIt) {
 
                 // The next click places the caret after the source's text and
                 // moves nothing; a key types there.
-                test::ClickAt(Source->viewport(), EndOf(Source) + QPoint(20, 0));
+                // A view's last choice spans its width, so its end may stand
+                // at the right edge: the click stays inside the view.
+                QPoint past = EndOf(Source) + QPoint(20, 0);
+                past.setX(std::min(past.x(), Source->viewport()->width() - 3));
+                test::ClickAt(Source->viewport(), past);
                 EXPECT_EQ(QThread::currentThread()->loopLevel(), Level);
                 EXPECT_FALSE(Source->textCursor().hasSelection());
                 EXPECT_EQ(Source->toPlainText(), source);
