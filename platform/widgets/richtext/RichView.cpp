@@ -444,6 +444,39 @@ void SizeTablesInPages(QTextDocument& ADocument, TTableFit& AChanged) {
 
 namespace {
 
+// Before the view lays the document out at another width: the author's
+// tables in the page cells get the margins that the cells' new width will
+// ask for (a cell takes what the view gains or loses), with the page's
+// layout held off meanwhile, so that Qt lays the document out once at the
+// new width instead of once there and once more for the new margins. The
+// fit measures them after all and puts right what was foreseen wrong.
+void ForeseePageTables(QTextDocument& ADocument, TTableFit& AChanged, qreal AGain) {
+    std::vector<TPageTable> tables;
+    CollectPageTables(ADocument.rootFrame(), AChanged, tables, 0);
+    if (tables.empty())
+        return;
+    QAbstractTextDocumentLayout* layout = ADocument.documentLayout();
+    std::vector<qreal> has(tables.size());
+    for (size_t i = 0; i < tables.size(); ++i) {
+        // A page whose column grew for a table of pixels is measured anew.
+        const bool grown = std::any_of(AChanged.Tables.begin(), AChanged.Tables.end(),
+                                       [&](const auto& AEntry) { return AEntry.first == tables[i].Page; });
+        if (grown)
+            return;
+        has[i] = layout->frameBoundingRect(tables[i].Table).width() + AGain;
+    }
+    // Qt lays nothing out while the page has no size; the view gives it
+    // its new one right after.
+    ADocument.setPageSize(QSizeF(0, 0));
+    for (size_t i = 0; i < tables.size(); ++i) {
+        const TPageTable& table = tables[i];
+        const qreal wants = table.Width.type() == QTextLength::FixedLength ? table.Width.rawValue()
+                                                                           : has[i] * table.Width.rawValue() / 100;
+        if (has[i] > 0 && wants <= has[i] + 0.5)
+            GiveWidth(table, has[i] - wants, AChanged);
+    }
+}
+
 // The document the fit changed, for one edit block over all it puts back:
 // Qt lays the document out once instead of once per format.
 QTextDocument* DocumentOf(const TTableFit& AFit) {
@@ -1245,13 +1278,19 @@ void TRichView::resizeEvent(QResizeEvent* AEvent) {
     // new width lays the whole document out again, even at the width it
     // already has. When the document already stands at the viewport's width,
     // only its extent is brought up to date.
-    if (AEvent->oldSize().width() != AEvent->size().width() && lineWrapMode() == WidgetWidth &&
-        document()->pageSize().width() == viewport()->width()) {
+    const bool widthChanged = AEvent->oldSize().width() != AEvent->size().width() && lineWrapMode() == WidgetWidth;
+    if (widthChanged && !FFitting && !FFit.Sized.empty() && document()->pageSize().width() > 0 &&
+        document()->pageSize().width() != viewport()->width())
+        ForeseePageTables(*document(), FFit, viewport()->width() - document()->pageSize().width());
+    if (widthChanged && document()->pageSize().width() == viewport()->width()) {
         QResizeEvent sameWidth(AEvent->size(), QSize(AEvent->size().width(), AEvent->oldSize().height()));
         QTextEdit::resizeEvent(&sameWidth);
     } else {
         QTextEdit::resizeEvent(AEvent);
     }
+    // The page is given its size back, should Qt have left it without.
+    if (document()->pageSize().isNull())
+        document()->setPageSize(QSizeF(viewport()->width(), -1));
     // Qt sends the viewport's resizes here too (a scroll bar shown or hidden).
     if (viewport()->width() != FFittedWidth)
         FitTables(true);
