@@ -15,6 +15,7 @@
 #include "platform/Registry.h"
 #include "platform/SQLite.h"
 #include "platform/Streams.h"
+#include "platform/widgets/richtext/RichView.h"
 #include "services/ProgramLocalizationStores.h"
 #include "services/RegistryManager.h"
 #include "services/TabSet.h"
@@ -337,6 +338,14 @@ inline void PasteIntoCell(QTextEdit* ACell, std::unique_ptr<QMimeData> AData) {
     QApplication::clipboard()->setMimeData(AData.release());
     QTest::keyClick(ACell, Qt::Key_V, Qt::ControlModifier);
     QTest::qWait(30);
+}
+
+// The question's preview a page shows, once its Preview tab is clicked.
+inline TRichView* ShownQuestionPreview(QWidget& APage) {
+    for (TRichView* view : APage.findChildren<TRichView*>(QStringLiteral("QuestionRichView")))
+        if (view->isVisible())
+            return view;
+    return nullptr;
 }
 
 // A click on the tab of a page's tab set that reads ACaption; the tab is

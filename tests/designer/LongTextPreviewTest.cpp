@@ -108,12 +108,7 @@ protected:
     void ClickTab(const QString& ACaption) {
         test::ClickTabOf(Page()->TabSet(), ACaption);
     }
-    TRichView* ShownPreview() {
-        for (TRichView* view : Page()->findChildren<TRichView*>(QStringLiteral("QuestionRichView")))
-            if (view->isVisible())
-                return view;
-        return nullptr;
-    }
+    TRichView* ShownPreview() { return test::ShownQuestionPreview(*Page()); }
     void ExpectPreviewAtTop(const std::string& AWhen) {
         TRichView* view = ShownPreview();
         ASSERT_NE(view, nullptr) << AWhen << ": no preview shown";

@@ -220,10 +220,7 @@ TEST_P(PastedTableWidthTest, PreviewAndPlayerLayTablesOutAsTheEditor) {
 
     // The Preview shows the question and its choices.
     ASSERT_NO_FATAL_FAILURE(ClickPreviewTab(*page));
-    TRichView* preview = nullptr;
-    for (TRichView* view : page->findChildren<TRichView*>(QStringLiteral("QuestionRichView")))
-        if (view->isVisible())
-            preview = view;
+    TRichView* preview = test::ShownQuestionPreview(*page);
     ASSERT_NE(preview, nullptr);
     ExpectAsInEditor({preview->document()}, 2, "Preview");
 

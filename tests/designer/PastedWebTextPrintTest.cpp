@@ -226,10 +226,7 @@ TEST_F(PastedWebTextPrintTest, ATablePastedIntoANewListItemStandsOutOfTheList) {
     TMultipleChoiceFrame* page = QuestionPage();
     ASSERT_NE(page, nullptr);
     ASSERT_NO_FATAL_FAILURE(test::ClickTabOf(page->TabSet(), LocalizedText(QStringLiteral("PREVIEW_TAB_TITLE"))));
-    TRichView* preview = nullptr;
-    for (TRichView* view : page->findChildren<TRichView*>(QStringLiteral("QuestionRichView")))
-        if (view->isVisible())
-            preview = view;
+    TRichView* preview = test::ShownQuestionPreview(*page);
     ASSERT_NE(preview, nullptr);
     {
         SCOPED_TRACE("Preview");

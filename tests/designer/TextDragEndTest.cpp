@@ -122,9 +122,7 @@ protected:
             }
             ASSERT_NO_FATAL_FAILURE(
                 test::ClickTabOf(page->TabSet(), LocalizedText(QStringLiteral("PREVIEW_TAB_TITLE"))));
-            for (TRichView* view : page->findChildren<TRichView*>(QStringLiteral("QuestionRichView")))
-                if (view->isVisible())
-                    Source = view;
+            Source = test::ShownQuestionPreview(*page);
             Word = QStringLiteral("colour");
             // The page's cells are behind the preview.
             Choice = nullptr;

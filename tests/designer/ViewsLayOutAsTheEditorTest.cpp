@@ -294,10 +294,7 @@ protected:
         ASSERT_FALSE(Window->ExamFile().NeedSaving()) << Boxes.join(QLatin1Char('\n')).toStdString();
         ASSERT_NO_FATAL_FAILURE(
             test::ClickTabOf(APage.TabSet(), LocalizedText(QStringLiteral("PREVIEW_TAB_TITLE"))));
-        TRichView* preview = nullptr;
-        for (TRichView* view : APage.findChildren<TRichView*>(QStringLiteral("QuestionRichView")))
-            if (view->isVisible())
-                preview = view;
+        TRichView* preview = test::ShownQuestionPreview(APage);
         ASSERT_NE(preview, nullptr);
         expect(*preview->document(), "Preview");
 
