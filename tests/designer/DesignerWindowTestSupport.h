@@ -31,6 +31,8 @@
 #include <QElapsedTimer>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -378,32 +380,51 @@ inline QString InsertPictureByDialog(QWidget& AWindow, QWidget* ACell, const QSt
     bool answered = false;
     // The dialog is answered once it shows with its focus, however late a
     // loaded machine shows it; the loop goes on meanwhile, since the command
-    // may pass through it before the dialog opens.
+    // may pass through it before the dialog opens. Only a dialog that stays
+    // without its focus for long is given up, by Escape, so that the test
+    // fails instead of waiting on it for ever.
     QTimer look;
-    QElapsedTimer waited;
-    waited.start();
+    QElapsedTimer shown;
     QObject::connect(&look, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->focusWidget()) {
-            if (waited.elapsed() > 60000)
+        if (!dialog)
+            return;
+        // Keys typed before the dialog is active reach a name field without
+        // focus, whose text the dialog then overwrites with its selection.
+        if (!dialog->isActiveWindow() || !dialog->focusWidget() || !dialog->focusWidget()->hasFocus()) {
+            if (!shown.isValid()) {
+                shown.start();
+            } else if (shown.elapsed() > 120000) {
                 look.stop();
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            }
             return;
         }
         look.stop();
         folder = dialog->directory().absolutePath();
+        // Keys go where a keyboard's go: to the name's completion list while
+        // the folder reading has it open.
+        const auto keyboard = [dialog]() -> QWidget* {
+            QWidget* popup = QApplication::activePopupWidget();
+            return popup ? popup : dialog->focusWidget();
+        };
         if (AFile.isEmpty()) {
-            QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
+            QTest::keyClick(keyboard(), Qt::Key_Escape);
         } else {
             QTest::keyClicks(dialog->focusWidget(), AFile);
-            QTest::qWait(100);
-            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+            // Open stays off until the dialog's folder reading finds the
+            // typed file, and Return meanwhile does nothing.
+            QAbstractButton* open = nullptr;
+            if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
+                open = buttons->button(QDialogButtonBox::Open);
+            EXPECT_TRUE(QTest::qWaitFor([open] { return open && open->isEnabled(); }, 60000));
+            QTest::keyClick(keyboard(), Qt::Key_Return);
         }
         answered = true;
     });
     look.start(50);
     QTest::mouseClick(button, Qt::LeftButton);
-    QTest::qWait(200);
-    EXPECT_TRUE(answered);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered && !QApplication::activeModalWidget(); }, 60000));
     // The window takes the focus back once the dialog is gone (offscreen
     // there is no window manager to give it back its activation).
     if (!AWindow.isActiveWindow())
